@@ -1,0 +1,72 @@
+#include "app/config.h"
+
+#include "app/buildconfig.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace {
+const QString configGroup = QStringLiteral("config");
+}
+
+QString configFilePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/user.ini");
+}
+
+bool readConfigValue(const QString &path, const QString &key, QString &value)
+{
+    value.clear();
+    if (path.isEmpty() || key.isEmpty())
+        return false;
+    const QSettings settings(path, QSettings::IniFormat);
+    value = settings.value(configGroup + QLatin1Char('/') + key).toString();
+    return true;
+}
+
+bool writeConfigValue(const QString &path, const QString &key, const QString &value)
+{
+    if (path.isEmpty() || key.isEmpty())
+        return false;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(configGroup);
+    settings.setValue(key, value);
+    settings.endGroup();
+    // Flush now rather than at destruction so the next read of the file sees the value.
+    settings.sync();
+    return true;
+}
+
+QString languageSetting(const QString &stored)
+{
+    return stored == QLatin1String("en") ? stored : QStringLiteral("zh");
+}
+
+bool autoPageSetting(const QString &stored)
+{
+    const QString lower = stored.toLower();
+    return lower != QLatin1String("false") && lower != QLatin1String("0");
+}
+
+int marginPercentSetting(const QString &stored)
+{
+    if (stored.isEmpty())
+        return 10;
+    return stored.toInt(nullptr, 10);
+}
+
+QString releaseHostSetting(const QString &stored)
+{
+    QString host = stored.isEmpty() ? QString::fromUtf8(defaultReleaseHost) : stored;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host;
+}
+
+QString manifestUrl(const QString &host, const QString &language)
+{
+    const QString path = language == QLatin1String("zh")
+            ? QStringLiteral("/updates/update-config-zh.json")
+            : QStringLiteral("/updates/update-config-en.json");
+    return host + path;
+}

@@ -1,0 +1,35 @@
+#include "app/buildconfig.h"
+#include "app/config.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString path = configFilePath();
+
+    // Installed before any window exists, so every text is created already translated.
+    QTranslator translator;
+    QString language;
+    if (readConfigValue(path, QStringLiteral("language"), language)) {
+        language = languageSetting(language);
+        if (language == QLatin1String("en")
+            && translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")))
+            QCoreApplication::installTranslator(&translator);
+    }
+
+    QCoreApplication::setApplicationName(QStringLiteral("Pagivo"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(appVersion));
+    QCoreApplication::setOrganizationName(QStringLiteral("norvane"));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
+
+    MainWindow window;
+    window.setLanguage(language);
+    QString autoPage;
+    if (readConfigValue(path, QStringLiteral("autopage"), autoPage))
+        window.setAutoPage(autoPageSetting(autoPage));
+    window.show();
+    return app.exec();
+}

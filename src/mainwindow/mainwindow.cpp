@@ -1,0 +1,456 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/buildconfig.h"
+#include "app/config.h"
+#include "mainwindow/toolbaricons.h"
+#include "views/customsplitter.h"
+#include "views/leftview.h"
+#include "views/mainview.h"
+#include "widgets/popup.h"
+#include "widgets/screenscale.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+const QColor sceneBackground(150, 150, 150);
+
+// Window state has a store of its own, under names that differ from the application-wide
+// organisation name.
+const QString windowSettingsOrganization = QStringLiteral("Pagivo");
+const QString windowSettingsApplication = QStringLiteral("Settings");
+
+std::unique_ptr<QGraphicsScene> makeScene()
+{
+    auto scene = std::make_unique<QGraphicsScene>();
+    scene->setBackgroundBrush(sceneBackground);
+    return scene;
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    setupActions();
+    setupMenus();
+
+    mainView = new MainView;
+    leftView = new LeftView;
+    for (QGraphicsView *view : {static_cast<QGraphicsView *>(mainView),
+                                static_cast<QGraphicsView *>(leftView)}) {
+        view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                             | QPainter::SmoothPixmapTransform);
+        view->setAcceptDrops(true);
+    }
+    setAcceptDrops(true);
+
+    pageScene = makeScene();
+    mainView->setScene(pageScene.get());
+    singleScene = makeScene();
+    quadScene = makeScene();
+    sheetScene = singleScene.get();
+    leftView->setScene(sheetScene);
+
+    setWindowTitle(tr("澜栩长图阅读器"));
+
+    splitter = new CustomSplitter;
+    splitter->addWidget(leftView);
+    splitter->addWidget(mainView);
+    splitter->setSizes({50000, 50000});
+    setCentralWidget(splitter);
+
+    setupToolbar();
+    setupStatusBar();
+    loadWindowLayout();
+
+    const QSize pageSize = mainView->viewport()->size();
+    pageScene->setSceneRect(0, 0, pageSize.width(), pageSize.height());
+    const QSize sheetSize = leftView->viewport()->size();
+    singleScene->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
+    quadScene->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
+
+    setUnifiedTitleAndToolBarOnMac(true);
+    popup = new PopUp(this);
+
+    const int iconSize = ToolbarIcons::toolbarIconSize(ScreenScale::primary());
+    mainToolbar->setIconSize(QSize(iconSize, iconSize));
+    mainToolbar->setStyleSheet(
+            QStringLiteral("QToolButton { padding: 0px; min-width: 44px; min-height: 44px; } "));
+
+    autoPage = true;
+    downloadManager = new QNetworkAccessManager(this);
+
+    QTimer::singleShot(1000, this, [this] { showVersion(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setLanguage(const QString &code)
+{
+    language = code;
+}
+
+void MainWindow::setAutoPage(bool on)
+{
+    autoPage = on;
+}
+
+void MainWindow::setupActions()
+{
+    // One row per command: member, text, shortcut, status tip, slot, needs a document.
+    struct Command
+    {
+        QAction *&action;
+        QString text;
+        QString shortcut;
+        QString tip;
+        void (MainWindow::*slot)();
+        bool needsDocument;
+    };
+    const Command commands[] = {
+        {extandAction, tr("减少边距"), QString(), tr("放大图片减少打印边距"),
+         &MainWindow::onExtandClicked, true},
+        {shrinkAction, tr("增加边距"), QString(), tr("缩小图片增加打印边距"),
+         &MainWindow::onShrinkClicked, true},
+        {zoominAction, tr("放大"), QString(), tr("放大画布显示更多细节"),
+         &MainWindow::onZoominClicked, true},
+        {zoomoutAction, tr("缩小"), QString(), tr("缩小画布显示更多图片"),
+         &MainWindow::onZoomoutClicked, true},
+        {openAction, tr("打开文件"), tr("Ctrl+O"), tr("打开需要处理的长图片文件"),
+         &MainWindow::onOpenClicked, false},
+        {saveAction, tr("导出为PDF"), tr("Ctrl+S"), tr("导出到PDF文件"),
+         &MainWindow::onSaveClicked, true},
+        {printAction, tr("打印"), tr("Ctrl+P"), tr("输出到打印机"),
+         &MainWindow::onPrintClicked, true},
+        {exitAction, tr("退出"), tr("Ctrl+X"), tr("关闭窗口退出应用程序"),
+         &MainWindow::onExitClicked, false},
+        {twoColsAction, tr("双排"), QString(), tr("页面单/双排输出切换"),
+         &MainWindow::onTwoColsClicked, true},
+        {pageNumAction, tr("页码"), QString(), tr("页码显示输出切换"),
+         &MainWindow::onPageNumClicked, true},
+        {autoTrimAction, tr("自动切边"), QString(), tr("去除原图四周空白并重新处理"),
+         &MainWindow::onAutoTrimClicked, true},
+    };
+    for (const Command &command : commands) {
+        command.action = new QAction(command.text, this);
+        if (!command.shortcut.isEmpty())
+            command.action->setShortcut(QKeySequence(command.shortcut));
+        command.action->setStatusTip(command.tip);
+        command.action->setEnabled(!command.needsDocument);
+        connect(command.action, &QAction::triggered, this, command.slot);
+    }
+    documentActions = {saveAction,    printAction,  extandAction,
+                       shrinkAction,  zoominAction, zoomoutAction,
+                       twoColsAction, pageNumAction, autoTrimAction};
+}
+
+void MainWindow::setupMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("文件"));
+    fileMenu->addActions({openAction, saveAction, printAction});
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAction);
+
+    editMenu = menuBar()->addMenu(tr("编辑"));
+    editMenu->addActions({twoColsAction, pageNumAction});
+    editMenu->addSeparator();
+    editMenu->addActions({extandAction, shrinkAction});
+    editMenu->addSeparator();
+    editMenu->addActions({zoominAction, zoomoutAction});
+    editMenu->addSeparator();
+    editMenu->addAction(autoTrimAction);
+
+    helpMenu = menuBar()->addMenu(tr("帮助"));
+    QAction *aboutAction = helpMenu->addAction(tr("关于"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
+}
+
+void MainWindow::setupToolbar()
+{
+    mainToolbar = addToolBar(tr("main"));
+    mainToolbar->setObjectName(QStringLiteral("mainToolbar"));
+    mainToolbar->addActions({openAction, saveAction, printAction});
+    mainToolbar->addSeparator();
+    mainToolbar->addActions({twoColsAction, pageNumAction});
+    mainToolbar->addSeparator();
+    mainToolbar->addAction(autoTrimAction);
+    mainToolbar->addSeparator();
+    mainToolbar->addActions({extandAction, shrinkAction});
+    mainToolbar->addSeparator();
+    mainToolbar->addActions({zoominAction, zoomoutAction});
+}
+
+void MainWindow::setupStatusBar()
+{
+    statusBar()->showMessage(tr("就绪"), 0);
+
+    auto *container = new QWidget(this);
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(6);
+
+    updateStatusLabel = new QLabel(tr("检查更新中..."), this);
+    updateStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    updateStatusLabel->setStyleSheet(QStringLiteral(
+            "QLabel {     color: #8E8E93;     font-size: 12px;     font-weight: 500;     "
+            "padding: 2px 6px;     background-color: rgba(142, 142, 147, 0.1);     "
+            "border-radius: 4px; }"));
+    updateStatusLabel->hide();
+
+    updateButton = new QPushButton(this);
+    updateButton->setFixedSize(20, 20);
+    updateButton->hide();
+    updateButton->setIconSize(QSize(16, 16));
+    updateButton->setStyleSheet(QStringLiteral(
+            "QPushButton {     border: none;     background: transparent;     "
+            "border-radius: 2px;     padding: 2px; } QPushButton:hover {     "
+            "background-color: rgba(0, 122, 255, 0.1); } QPushButton:pressed {     "
+            "background-color: rgba(0, 122, 255, 0.2); }"));
+    updateButton->setToolTip(tr("点击下载最新版本"));
+    connect(updateButton, &QPushButton::clicked, this, &MainWindow::showUpdateDialog);
+
+    layout->addWidget(updateStatusLabel, 0);
+    layout->addWidget(updateButton, 0);
+    statusBar()->addPermanentWidget(container, 0);
+    hasUpdate = false;
+}
+
+void MainWindow::showVersion()
+{
+    updateStatusLabel->setText(tr("v%1").arg(QString::fromLatin1(appVersion)));
+    updateStatusLabel->setStyleSheet(QStringLiteral("QLabel { color: #666; font-size: 11px; }"));
+    updateStatusLabel->show();
+}
+
+void MainWindow::showToast(const QString &text)
+{
+    popup->setPopupText(text);
+    popup->show();
+}
+
+// ---------------------------------------------------------------------------------------
+// Window state
+
+void MainWindow::saveWindowState()
+{
+    QSettings settings(windowSettingsOrganization, windowSettingsApplication);
+    settings.setValue(QStringLiteral("windowGeometry"), saveGeometry());
+    settings.setValue(QStringLiteral("windowState"), saveState(0));
+}
+
+bool MainWindow::restoreWindowState()
+{
+    const QSettings settings(windowSettingsOrganization, windowSettingsApplication);
+    const QByteArray geometry = settings.value(QStringLiteral("windowGeometry")).toByteArray();
+    const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
+    if (geometry.isEmpty())
+        return false;
+    restoreGeometry(geometry);
+    restoreState(state, 0);
+    if (!isGeometryOnScreen(this->geometry()))
+        setGeometry(defaultWindowGeometry());
+    return true;
+}
+
+void MainWindow::saveSplitterState()
+{
+    QSettings settings(windowSettingsOrganization, windowSettingsApplication);
+    settings.setValue(QStringLiteral("splitterState"), splitter->saveState());
+}
+
+void MainWindow::restoreSplitterState()
+{
+    const QSettings settings(windowSettingsOrganization, windowSettingsApplication);
+    const QByteArray state = settings.value(QStringLiteral("splitterState")).toByteArray();
+    if (!state.isEmpty()) {
+        splitter->restoreState(state);
+        return;
+    }
+    const int half = width() / 2;
+    splitter->setSizes({half, half});
+}
+
+void MainWindow::loadWindowLayout()
+{
+    if (!restoreWindowState())
+        setGeometry(defaultWindowGeometry());
+    restoreSplitterState();
+}
+
+bool MainWindow::isGeometryOnScreen(const QRect &rect)
+{
+    if (rect.width() < 400 || rect.height() < 300)
+        return false;
+    const QPoint centre((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+    const QScreen *screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    return screen->availableGeometry().intersects(rect);
+}
+
+QRect MainWindow::defaultWindowGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(0, 0, 800, 600);
+    const QRect area = screen->availableGeometry();
+    const int w = (2 * area.width()) / 3;
+    const int h = (2 * area.height()) / 3;
+    return QRect(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    saveWindowState();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    refitViews();
+    saveWindowState();
+    QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveWindowState();
+    saveSplitterState();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::onExitClicked()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Views and zoom
+
+void MainWindow::refitViews()
+{
+    mainView->fitToWidth(mainView->viewport()->width());
+    leftView->fitToWidth(leftView->viewport()->width());
+}
+
+void MainWindow::onZoominClicked()
+{
+    if (0.9 > mainView->zoomFactor()) {
+        mainView->setZoomFactor(mainView->zoomFactor() + 0.05);
+        mainView->fitToWidth(mainView->viewport()->width());
+    }
+}
+
+void MainWindow::onZoomoutClicked()
+{
+    if (mainView->zoomFactor() > 0.45) {
+        mainView->setZoomFactor(mainView->zoomFactor() - 0.05);
+        mainView->fitToWidth(mainView->viewport()->width());
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Document: loading, pagination, sheet options, snapping and trimming
+
+void MainWindow::onOpenClicked() {}
+
+void MainWindow::loadImage(const QString &path)
+{
+    Q_UNUSED(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    Q_UNUSED(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    Q_UNUSED(event);
+}
+
+void MainWindow::paginate() {}
+
+void MainWindow::onTwoColsClicked() {}
+
+void MainWindow::onPageNumClicked() {}
+
+void MainWindow::onExtandClicked() {}
+
+void MainWindow::onShrinkClicked() {}
+
+void MainWindow::onAutoCutClicked() {}
+
+void MainWindow::onAutoTrimClicked() {}
+
+// ---------------------------------------------------------------------------------------
+// Output: PDF export and printing
+
+void MainWindow::onSaveClicked() {}
+
+bool MainWindow::exportPdf(const QString &path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
+void MainWindow::onPrintClicked() {}
+
+void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
+{
+    Q_UNUSED(painter);
+    Q_UNUSED(printer);
+}
+
+// ---------------------------------------------------------------------------------------
+// About
+
+void MainWindow::showAboutDialog() {}
+
+// ---------------------------------------------------------------------------------------
+// Updates
+
+void MainWindow::onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
+                                       const QString &updateUrl, const QString &updateLog,
+                                       const QString &checksumMD5, const QString &updateSize)
+{
+    Q_UNUSED(latestVersion);
+    Q_UNUSED(hasUpdate);
+    Q_UNUSED(updateUrl);
+    Q_UNUSED(updateLog);
+    Q_UNUSED(checksumMD5);
+    Q_UNUSED(updateSize);
+}
+
+void MainWindow::showUpdateDialog() {}
+
+void MainWindow::startDownload() {}
+
+void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    Q_UNUSED(bytesReceived);
+    Q_UNUSED(bytesTotal);
+}
+
+void MainWindow::onDownloadFinished() {}
+
+void MainWindow::onDownloadError(QNetworkReply::NetworkError error)
+{
+    Q_UNUSED(error);
+}

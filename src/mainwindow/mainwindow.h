@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QString>
+
+#include <memory>
+
+class CustomSplitter;
+class DownloadUpdateDialog;
+class LeftView;
+class MainView;
+class PopUp;
+class QAction;
+class QGraphicsScene;
+class QLabel;
+class QMenu;
+class QNetworkAccessManager;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QToolBar;
+
+/**
+ * The program's only top-level window and the owner of the document: the loaded image, the
+ * scene of page segments, the two scenes of output sheets, the two views in a splitter and
+ * every user command.
+ */
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void setLanguage(const QString &code);
+    void setAutoPage(bool on);
+
+    /** Reads the image at \a path and paginates it, or shows the refusal toast. */
+    void loadImage(const QString &path);
+    void paginate();
+    void refitViews();
+
+    /**
+     * Writes the sheets of the shown layout to the PDF file \a path. Returns whether the file
+     * was written completely; an existing file at \a path survives a failed export.
+     */
+    bool exportPdf(const QString &path);
+
+    /** Draws every sheet of the shown layout in \a printer's page range, one per page. */
+    void printSheets(QPainter &painter, QPrinter &printer);
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void onOpenClicked();
+    void onPrintClicked();
+    void onExtandClicked();
+    void onSaveClicked();
+    void onShrinkClicked();
+    void onZoominClicked();
+    void onZoomoutClicked();
+    void onExitClicked();
+    void onAutoCutClicked();
+    void onAutoTrimClicked();
+    void onTwoColsClicked();
+    void onPageNumClicked();
+
+public slots:
+    void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
+                               const QString &updateUrl = QString(),
+                               const QString &updateLog = QString(),
+                               const QString &checksumMD5 = QString(),
+                               const QString &updateSize = QString());
+    void showUpdateDialog();
+    void startDownload();
+
+private slots:
+    void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void onDownloadFinished();
+    void onDownloadError(QNetworkReply::NetworkError error);
+
+private:
+    void setupActions();
+    void setupMenus();
+    void setupToolbar();
+    void setupStatusBar();
+    void showVersion();
+    void showAboutDialog();
+    void showToast(const QString &text);
+
+    void saveWindowState();
+    bool restoreWindowState();
+    void saveSplitterState();
+    void restoreSplitterState();
+    void loadWindowLayout();
+    static bool isGeometryOnScreen(const QRect &rect);
+    static QRect defaultWindowGeometry();
+
+    // The scenes have no parent; the window keeps them for its whole life.
+    std::unique_ptr<QGraphicsScene> singleScene;
+    std::unique_ptr<QGraphicsScene> quadScene;
+    std::unique_ptr<QGraphicsScene> pageScene;
+    QGraphicsScene *sheetScene = nullptr;
+    MainView *mainView = nullptr;
+    LeftView *leftView = nullptr;
+    QPixmap pixmap;
+    CustomSplitter *splitter = nullptr;
+    bool autoPage = true;
+
+    QAction *extandAction = nullptr;
+    QAction *openAction = nullptr;
+    QAction *printAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *shrinkAction = nullptr;
+    QAction *zoominAction = nullptr;
+    QAction *zoomoutAction = nullptr;
+    QAction *exitAction = nullptr;
+    QAction *twoColsAction = nullptr;
+    QAction *pageNumAction = nullptr;
+    QAction *autoTrimAction = nullptr;
+    /** The commands that need a document: disabled until the first pagination. */
+    QList<QAction *> documentActions;
+
+    QLabel *updateStatusLabel = nullptr;
+    QPushButton *updateButton = nullptr;
+    QString latestVersion;
+    QString updateUrl;
+    QString updateLog;
+    QString checksumMD5;
+    QString updateSize;
+    bool hasUpdate = false;
+    QNetworkAccessManager *downloadManager = nullptr;
+    QNetworkReply *downloadReply = nullptr;
+    DownloadUpdateDialog *downloadDialog = nullptr;
+
+    QToolBar *mainToolbar = nullptr;
+    QMenu *fileMenu = nullptr;
+    QMenu *editMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    PopUp *popup = nullptr;
+    QString language;
+
+    friend class tst_MainWindow;
+};
