@@ -1,0 +1,15 @@
+#pragma once
+
+class QImage;
+
+/** Break snapping's search for the lightest row of a band of image rows. */
+class BlankRowFinder
+{
+public:
+    /**
+     * The row of \a band with the most light pixels (red channel above 191, alpha ignored).
+     * Ties go to the upper row, so a gap snaps to its first blank line; 0 when no pixel is
+     * light or the band is empty.
+     */
+    static int findBlankRow(const QImage &band);
+};
