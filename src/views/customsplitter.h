@@ -9,4 +9,7 @@ class CustomSplitter : public QSplitter
 
 public:
     explicit CustomSplitter(QWidget *parent = nullptr);
+
+protected:
+    QSplitterHandle *createHandle() override;
 };
