@@ -139,5 +139,13 @@
         <source>处理结果已输出至文件</source>
         <translation>Save to PDF file succeeded</translation>
     </message>
+    <message>
+        <source>导出PDF失败: %1</source>
+        <translation>Export to PDF failed: %1</translation>
+    </message>
+    <message>
+        <source>无法开始打印</source>
+        <translation>Printing could not be started</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 #include "app/buildconfig.h"
 #include "app/config.h"
 #include "mainwindow/toolbaricons.h"
+#include "output/pdfexporter.h"
+#include "output/sheetprinter.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
@@ -11,6 +13,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +22,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -402,20 +409,52 @@ void MainWindow::onAutoTrimClicked() {}
 // ---------------------------------------------------------------------------------------
 // Output: PDF export and printing
 
-void MainWindow::onSaveClicked() {}
+void MainWindow::onSaveClicked()
+{
+    const QString settingsFile = configFilePath();
+    QString folder;
+    readConfigValue(settingsFile, QStringLiteral("savepath"), folder);
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("导出到PDF"), folder,
+                                                          tr("PDF文件(*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    const QString chosenFolder = PdfExporter::folderToRemember(fileName);
+    if (!chosenFolder.isEmpty())
+        writeConfigValue(settingsFile, QStringLiteral("savepath"), chosenFolder);
+    exportPdf(fileName);
+}
 
 bool MainWindow::exportPdf(const QString &path)
 {
-    Q_UNUSED(path);
-    return false;
+    const PdfExporter exporter([this](QPainter &painter, QPrinter &printer) {
+        printSheets(painter, printer);
+    });
+    const bool written = exporter.write(path);
+    showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
+    return written;
 }
 
-void MainWindow::onPrintClicked() {}
+void MainWindow::onPrintClicked()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showToast(tr("无法开始打印"));
+        return;
+    }
+    printSheets(painter, printer);
+    painter.end();
+}
 
 void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
 {
-    Q_UNUSED(painter);
-    Q_UNUSED(printer);
+    SheetPrinter(sheetScene).print(painter, printer);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QPrinter;
+
+/**
+ * Writes an A4 portrait PDF through a high-resolution printer, all or nothing: the printer
+ * writes into a temporary file beside the target, and only a complete file replaces the
+ * target. A failed export leaves a PDF that was already there exactly as it was.
+ */
+class PdfExporter
+{
+public:
+    /** Draws the document's pages with a painter already active on the printer. */
+    using PageWriter = std::function<void(QPainter &painter, QPrinter &printer)>;
+
+    explicit PdfExporter(PageWriter writePages);
+
+    /** Writes the PDF to \a path. Returns whether \a path now holds the complete file. */
+    bool write(const QString &path) const;
+
+    /**
+     * The folder of \a fileName worth remembering for the next export: everything before
+     * its last "/". Empty when the name has no "/" or only a leading one.
+     */
+    static QString folderToRemember(const QString &fileName);
+
+private:
+    bool writeInto(const QString &fileName) const;
+    static void setUpPrinter(QPrinter &printer, const QString &fileName);
+    static bool isCompletePdf(const QString &fileName);
+    static bool replaceFile(const QString &target, const QString &source);
+
+    PageWriter writePages;
+};

@@ -1,0 +1,52 @@
+#include "output/sheetprinter.h"
+
+#include "document/previewitem.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPrinter>
+#include <QTransform>
+
+#include <algorithm>
+
+SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
+    : scene(sheetScene)
+{
+}
+
+int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
+{
+    const QRect viewport = painter.viewport();
+    int printed = 0;
+    for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
+        if (!isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()))
+            continue;
+        if (printed > 0)
+            printer.newPage();
+        const QRectF bounds = sheet->boundingRect();
+        const double scale = std::min(viewport.width() / bounds.width(),
+                                      viewport.height() / bounds.height());
+        // Only the sheet itself goes on paper, never the selection frame that paint() adds.
+        painter.save();
+        painter.scale(scale, scale);
+        sheet->drawSheet(&painter);
+        painter.restore();
+        ++printed;
+    }
+    return printed;
+}
+
+bool SheetPrinter::isInRange(int number, int fromPage, int toPage)
+{
+    if (fromPage == 0 && toPage == 0)
+        return true;
+    return fromPage <= number && number <= toPage;
+}
+
+PreviewItem *SheetPrinter::firstSheet() const
+{
+    // Sheets stand in one column from the scene's origin, so the first one covers (1, 1).
+    if (!scene)
+        return nullptr;
+    return qgraphicsitem_cast<PreviewItem *>(scene->itemAt(QPointF(1, 1), QTransform()));
+}
