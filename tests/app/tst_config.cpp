@@ -1,0 +1,185 @@
+#include "app/config.h"
+#include "support/testenvironment.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+class tst_Config : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void readMissingFile();
+    void readRefusesEmptyPathOrKey();
+    void writeRefusesEmptyPathOrKey();
+    void writesKeepOtherKeys();
+    void valuesAreStrings();
+    void language_data();
+    void language();
+    void autoPage_data();
+    void autoPage();
+    void marginPercent_data();
+    void marginPercent();
+    void releaseHost_data();
+    void releaseHost();
+    void manifestAddress();
+
+private:
+    std::unique_ptr<TestEnvironment> environment;
+    QString path;
+};
+
+void tst_Config::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
+
+void tst_Config::init()
+{
+    path = environment->dir() + QStringLiteral("/user.ini");
+    QFile::remove(path);
+}
+
+void tst_Config::readMissingFile()
+{
+    QString value = QStringLiteral("stale");
+    QVERIFY(readConfigValue(path, QStringLiteral("language"), value));
+    QCOMPARE(value, QString());
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_Config::readRefusesEmptyPathOrKey()
+{
+    QString value = QStringLiteral("stale");
+    QVERIFY(!readConfigValue(QString(), QStringLiteral("language"), value));
+    QCOMPARE(value, QString());
+    value = QStringLiteral("stale");
+    QVERIFY(!readConfigValue(path, QString(), value));
+    QCOMPARE(value, QString());
+}
+
+void tst_Config::writeRefusesEmptyPathOrKey()
+{
+    QVERIFY(!writeConfigValue(path, QString(), QStringLiteral("x")));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!writeConfigValue(QString(), QStringLiteral("marginsc"), QStringLiteral("5")));
+}
+
+void tst_Config::writesKeepOtherKeys()
+{
+    QVERIFY(writeConfigValue(path, QStringLiteral("marginsc"), QStringLiteral("15")));
+    QVERIFY(writeConfigValue(path, QStringLiteral("imagedir"), QStringLiteral("/tmp/图片 dir")));
+    QString margin;
+    QString folder;
+    QVERIFY(readConfigValue(path, QStringLiteral("marginsc"), margin));
+    QVERIFY(readConfigValue(path, QStringLiteral("imagedir"), folder));
+    QCOMPARE(margin, QStringLiteral("15"));
+    QCOMPARE(folder, QStringLiteral("/tmp/图片 dir"));
+
+    // The keys live in the [config] group of a plain INI file.
+    const QSettings raw(path, QSettings::IniFormat);
+    QCOMPARE(raw.value(QStringLiteral("config/marginsc")).toString(), QStringLiteral("15"));
+}
+
+void tst_Config::valuesAreStrings()
+{
+    {
+        QSettings raw(path, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("config/marginsc"), 25);
+    }
+    QString value;
+    QVERIFY(readConfigValue(path, QStringLiteral("marginsc"), value));
+    QCOMPARE(value, QStringLiteral("25"));
+}
+
+void tst_Config::language_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing") << QString() << "zh";
+    QTest::newRow("en") << "en" << "en";
+    QTest::newRow("upper case") << "EN" << "zh";
+    QTest::newRow("trailing blank") << "en " << "zh";
+    QTest::newRow("zh") << "zh" << "zh";
+    QTest::newRow("other") << "fr" << "zh";
+}
+
+void tst_Config::language()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QCOMPARE(languageSetting(stored), expected);
+}
+
+void tst_Config::autoPage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("missing") << QString() << true;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("FALSE") << "FALSE" << false;
+    QTest::newRow("False") << "False" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("no") << "no" << true;
+    QTest::newRow("off") << "off" << true;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("false with blank") << "false " << true;
+}
+
+void tst_Config::autoPage()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, expected);
+    QCOMPARE(autoPageSetting(stored), expected);
+}
+
+void tst_Config::marginPercent_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QString() << 10;
+    QTest::newRow("15") << "15" << 15;
+    QTest::newRow("abc") << "abc" << 0;
+    QTest::newRow("too large for int") << "99999999999" << 0;
+    QTest::newRow("hexadecimal") << "0x10" << 0;
+}
+
+void tst_Config::marginPercent()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    QCOMPARE(marginPercentSetting(stored), expected);
+}
+
+void tst_Config::releaseHost_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing") << QString() << "https://releases.pagivo.invalid";
+    QTest::newRow("configured") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080";
+}
+
+void tst_Config::releaseHost()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QCOMPARE(releaseHostSetting(stored), expected);
+}
+
+void tst_Config::manifestAddress()
+{
+    const QString host = QStringLiteral("https://h.invalid");
+    QCOMPARE(manifestUrl(host, QStringLiteral("zh")),
+             QStringLiteral("https://h.invalid/updates/update-config-zh.json"));
+    QCOMPARE(manifestUrl(host, QStringLiteral("en")),
+             QStringLiteral("https://h.invalid/updates/update-config-en.json"));
+}
+
+QTEST_GUILESS_MAIN(tst_Config)
+#include "tst_config.moc"

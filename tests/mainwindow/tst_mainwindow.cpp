@@ -1,0 +1,307 @@
+#include "app/buildconfig.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/toolbaricons.h"
+#include "support/testenvironment.h"
+#include "views/customsplitter.h"
+#include "views/leftview.h"
+#include "views/mainview.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void commandsAtStart();
+    void menusAndToolbar();
+    void scenesAndSplitter();
+    void englishTranslation();
+    void toolbarIconSize_data();
+    void toolbarIconSize();
+    void statusBarShowsVersionLater();
+    void exitShortcutCloses();
+    void firstStartUsesDefaultGeometry();
+    void geometryOnScreen_data();
+    void geometryOnScreen();
+    void unusableGeometryIsReplaced_data();
+    void unusableGeometryIsReplaced();
+    void stateWithoutGeometryIsIgnored();
+    void splitterRestoredWithoutGeometry();
+    void geometrySurvivesRestart();
+
+private:
+    static QStringList texts(const QList<QAction *> &actions);
+    static void store(const QString &key, const QByteArray &value);
+    static QByteArray savedGeometry(const QRect &rect);
+    static QByteArray toolbarHiddenState();
+
+    std::unique_ptr<TestEnvironment> environment;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
+
+void tst_MainWindow::init()
+{
+    TestEnvironment::clearSettings();
+}
+
+QStringList tst_MainWindow::texts(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (const QAction *action : actions)
+        result << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return result;
+}
+
+void tst_MainWindow::commandsAtStart()
+{
+    MainWindow window;
+    QStringList enabled;
+    for (const QMenu *menu : {window.fileMenu, window.editMenu, window.helpMenu}) {
+        const QList<QAction *> actions = menu->actions();
+        for (const QAction *action : actions) {
+            if (action->isEnabled() && !action->isSeparator())
+                enabled << action->text();
+        }
+    }
+    enabled.sort();
+    QStringList expected{QStringLiteral("打开文件"), QStringLiteral("退出"), QStringLiteral("关于")};
+    expected.sort();
+    QCOMPARE(enabled, expected);
+    QCOMPARE(window.documentActions.size(), 9);
+    QCOMPARE(window.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    QCOMPARE(window.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
+}
+
+void tst_MainWindow::menusAndToolbar()
+{
+    MainWindow window;
+    QCOMPARE(texts(window.menuBar()->actions()),
+             QStringList({"文件", "编辑", "帮助"}));
+    QCOMPARE(texts(window.fileMenu->actions()),
+             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
+    QCOMPARE(texts(window.editMenu->actions()),
+             QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
+                          "自动切边"}));
+    QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
+    QCOMPARE(texts(window.mainToolbar->actions()),
+             QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边", "|",
+                          "减少边距", "增加边距", "|", "放大", "缩小"}));
+    QCOMPARE(window.mainToolbar->objectName(), QStringLiteral("mainToolbar"));
+    QCOMPARE(window.mainToolbar->iconSize(), QSize(32, 32));
+}
+
+void tst_MainWindow::scenesAndSplitter()
+{
+    MainWindow window;
+    QCOMPARE(window.sheetScene, window.singleScene.get());
+    QCOMPARE(window.leftView->scene(), window.singleScene.get());
+    QCOMPARE(window.mainView->scene(), window.pageScene.get());
+    QCOMPARE(window.pageScene->sceneRect(), QRectF(QPointF(0, 0), window.mainView->viewport()->size()));
+    QCOMPARE(window.singleScene->sceneRect(), QRectF(QPointF(0, 0), window.leftView->viewport()->size()));
+    QCOMPARE(window.quadScene->sceneRect(), window.singleScene->sceneRect());
+    QVERIFY(window.pageScene->items().isEmpty());
+    QCOMPARE(window.pageScene->backgroundBrush().color(), QColor(150, 150, 150));
+
+    QCOMPARE(window.centralWidget(), window.splitter);
+    QCOMPARE(window.splitter->widget(0), window.leftView);
+    QCOMPARE(window.splitter->widget(1), window.mainView);
+    const QList<int> sizes = window.splitter->sizes();
+    QCOMPARE(sizes.size(), 2);
+    QVERIFY(qAbs(sizes.at(0) - sizes.at(1)) <= 1);
+}
+
+void tst_MainWindow::englishTranslation()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&translator);
+    {
+        MainWindow window;
+        QCOMPARE(texts(window.menuBar()->actions()), QStringList({"File", "Edit", "Help"}));
+        QCOMPARE(window.openAction->text(), QStringLiteral("Open"));
+        QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
+        QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch layout"));
+        // Texts without an English entry stay Chinese.
+        QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
+        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
+        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void tst_MainWindow::toolbarIconSize_data()
+{
+    QTest::addColumn<std::optional<double>>("scale");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("no screen") << std::optional<double>() << 32;
+    QTest::newRow("96 dpi") << std::optional<double>(1.0) << 32;
+    QTest::newRow("110 dpi") << std::optional<double>(110 / 96.0) << 32;
+    QTest::newRow("1.15 exactly") << std::optional<double>(1.15) << 36;
+    QTest::newRow("120 dpi") << std::optional<double>(1.25) << 36;
+    QTest::newRow("1.4 exactly") << std::optional<double>(1.4) << 40;
+    QTest::newRow("144 dpi") << std::optional<double>(1.5) << 40;
+    QTest::newRow("1.6 exactly") << std::optional<double>(1.6) << 40;
+    QTest::newRow("168 dpi") << std::optional<double>(1.75) << 40;
+}
+
+void tst_MainWindow::toolbarIconSize()
+{
+    QFETCH(std::optional<double>, scale);
+    QFETCH(int, expected);
+    QCOMPARE(ToolbarIcons::toolbarIconSize(scale), expected);
+}
+
+void tst_MainWindow::statusBarShowsVersionLater()
+{
+    MainWindow window;
+    QVERIFY(window.updateStatusLabel->isHidden());
+    QVERIFY(window.updateButton->isHidden());
+    QCOMPARE(window.updateButton->size(), QSize(20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.updateStatusLabel->isHidden(), 3000);
+    QCOMPARE(window.updateStatusLabel->text(), QStringLiteral("v%1").arg(appVersion));
+    QCOMPARE(window.updateStatusLabel->styleSheet(),
+             QStringLiteral("QLabel { color: #666; font-size: 11px; }"));
+    QVERIFY(window.updateButton->isHidden());
+}
+
+void tst_MainWindow::exitShortcutCloses()
+{
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_X, Qt::ControlModifier);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void tst_MainWindow::store(const QString &key, const QByteArray &value)
+{
+    QSettings(QStringLiteral("Pagivo"), QStringLiteral("Settings")).setValue(key, value);
+}
+
+QByteArray tst_MainWindow::savedGeometry(const QRect &rect)
+{
+    QWidget probe;
+    probe.setGeometry(rect);
+    return probe.saveGeometry();
+}
+
+QByteArray tst_MainWindow::toolbarHiddenState()
+{
+    MainWindow window;
+    window.mainToolbar->hide();
+    return window.saveState(0);
+}
+
+void tst_MainWindow::firstStartUsesDefaultGeometry()
+{
+    MainWindow window;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect expected(area.x() + (area.width() - 2 * area.width() / 3) / 2,
+                         area.y() + (area.height() - 2 * area.height() / 3) / 2,
+                         2 * area.width() / 3, 2 * area.height() / 3);
+    QCOMPARE(MainWindow::defaultWindowGeometry(), expected);
+    QCOMPARE(window.geometry(), expected);
+}
+
+void tst_MainWindow::geometryOnScreen_data()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("inside") << QRect(screen.topLeft(), QSize(400, 300)) << true;
+    QTest::newRow("overlapping an edge") << QRect(screen.right() - 100, 10, 600, 400) << true;
+    QTest::newRow("too narrow") << QRect(screen.topLeft(), QSize(399, 300)) << false;
+    QTest::newRow("too low") << QRect(screen.topLeft(), QSize(400, 299)) << false;
+    QTest::newRow("screen removed") << QRect(screen.right() + 5000, 0, 600, 400) << false;
+}
+
+void tst_MainWindow::geometryOnScreen()
+{
+    QFETCH(QRect, rect);
+    QFETCH(bool, expected);
+    QCOMPARE(MainWindow::isGeometryOnScreen(rect), expected);
+}
+
+void tst_MainWindow::unusableGeometryIsReplaced_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::newRow("too narrow") << QRect(10, 10, 399, 500);
+    QTest::newRow("too low") << QRect(10, 10, 500, 299);
+}
+
+void tst_MainWindow::unusableGeometryIsReplaced()
+{
+    QFETCH(QRect, saved);
+    QVERIFY(!MainWindow::isGeometryOnScreen(saved));
+    store(QStringLiteral("windowGeometry"), savedGeometry(saved));
+    store(QStringLiteral("windowState"), toolbarHiddenState());
+    MainWindow window;
+    QCOMPARE(window.geometry(), MainWindow::defaultWindowGeometry());
+    // The saved tool-bar state still applies.
+    QVERIFY(window.mainToolbar->isHidden());
+}
+
+void tst_MainWindow::stateWithoutGeometryIsIgnored()
+{
+    store(QStringLiteral("windowState"), toolbarHiddenState());
+    MainWindow window;
+    QVERIFY(!window.mainToolbar->isHidden());
+    QCOMPARE(window.geometry(), MainWindow::defaultWindowGeometry());
+}
+
+void tst_MainWindow::splitterRestoredWithoutGeometry()
+{
+    QByteArray state;
+    {
+        CustomSplitter splitter;
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(506, 100);
+        splitter.setSizes({100, 400});
+        state = splitter.saveState();
+    }
+    store(QStringLiteral("splitterState"), state);
+    MainWindow window;
+    QCOMPARE(window.geometry(), MainWindow::defaultWindowGeometry());
+    const QList<int> sizes = window.splitter->sizes();
+    QVERIFY2(sizes.at(0) < sizes.at(1), "the saved narrow left side was not restored");
+}
+
+void tst_MainWindow::geometrySurvivesRestart()
+{
+    const QRect placed(40, 30, 640, 480);
+    {
+        MainWindow window;
+        window.setGeometry(placed);
+        window.close();
+    }
+    MainWindow again;
+    QCOMPARE(again.geometry(), placed);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
