@@ -150,4 +150,7 @@ private:
     QString language;
 
     friend class tst_MainWindow;
+    friend class tst_MainView;
+    friend class tst_LeftView;
+    friend class tst_PdfExporter;
 };
