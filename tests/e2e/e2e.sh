@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# End-to-end check on a real X server: the real program opens a generated long image through
+# Ctrl+O and the open dialog, exports it through Ctrl+S and the save dialog, and the PDF and
+# a screenshot of the window are checked as a user would see them.
+# Usage: e2e.sh <pagivo binary> <folder for the screenshots>
+set -euo pipefail
+
+binary=$1
+artefacts=$2
+deadline=$((SECONDS + 150))
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    mkdir -p "$artefacts"
+    import -window root "$artefacts/e2e-failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Runs "$@" every 0.2 s until it succeeds; gives up after <seconds> or at the hard deadline.
+wait_for() {
+    local seconds=$1
+    shift
+    local until=$((SECONDS + seconds))
+    [ "$until" -gt "$deadline" ] && until=$deadline
+    while ! "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$until" ] && return 1
+        kill -0 "$pid" 2>/dev/null || fail "the program ended unexpectedly"
+        sleep 0.2
+    done
+}
+
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" | head -n 1 | grep .
+}
+
+# Types a path into the file dialog titled <title>, whose file-name field has the focus, and
+# presses Return until the dialog is gone (a completion popup may take the first Return).
+answer_dialog() {
+    local title=$1 path=$2 dialog
+    dialog=$(window_named "$title") || fail "no dialog titled $title"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.5
+    xdotool type --delay 10 "$path"
+    for _ in 1 2 3; do
+        xdotool key Return
+        wait_for 3 bash -c "! xdotool search --onlyvisible --name '^$title\$' | grep -q ." && return 0
+    done
+    fail "the dialog $title did not accept $path"
+}
+
+# A long screenshot of text-like lines with light gaps: 700 px wide pages are 1000 rows
+# tall, so 8500 rows make 9 pages however the breaks snap.
+image="$work/long.png"
+lines=""
+for ((y = 40; y < 8460; y += 30)); do
+    lines+="rectangle 40,$y $((300 + (y * 7) % 320)),$((y + 12)) "
+done
+convert -size 700x8500 xc:white -fill '#2f4f6f' -draw "$lines" "$image"
+
+# The program keeps user.ini beside its executable; a copy gives it a folder of its own. The
+# update check goes to a closed local port so that it fails at once.
+cp "$binary" "$work/pagivo"
+mkdir -p "$work/out" "$work/home"
+printf '[config]\nupdatehost=http://127.0.0.1:9\n' > "$work/user.ini"
+
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
+    "$work/pagivo" & pid=$!
+
+title="澜栩长图阅读器"
+wait_for 30 window_named "$title" || fail "the main window did not appear"
+main=$(window_named "$title")
+xdotool windowfocus --sync "$main"
+sleep 1
+
+xdotool key ctrl+o
+wait_for 15 window_named "打开图像或PDF文件" || fail "Ctrl+O showed no open dialog"
+answer_dialog "打开图像或PDF文件" "$image"
+
+# The export command is enabled once pagination is done: until then Ctrl+S does nothing.
+pdf="$work/out/long.pdf"
+opened=""
+for _ in $(seq 1 20); do
+    xdotool windowfocus --sync "$main"
+    xdotool key ctrl+s
+    if wait_for 2 window_named "导出到PDF"; then opened=yes; break; fi
+done
+[ -n "$opened" ] || fail "Ctrl+S showed no save dialog"
+answer_dialog "导出到PDF" "$pdf"
+
+wait_for 30 test -s "$pdf" || fail "no PDF was written"
+mkdir -p "$artefacts"
+sleep 0.5
+import -window root "$artefacts/e2e-export.png"
+
+info=$(pdfinfo "$pdf") || fail "pdfinfo cannot read the PDF"
+pages=$(sed -n 's/^Pages: *//p' <<< "$info")
+[ "$pages" = 9 ] || fail "the PDF has $pages pages instead of 9"
+grep -q '^Page size:.*(A4)' <<< "$info" || fail "the PDF is not A4: $(grep '^Page size' <<< "$info")"
+grep -qx "savepath=$work/out" "$work/user.ini" || fail "savepath was not remembered"
+
+# Once the toast has faded, both views must show the document on their grey background.
+sleep 5
+import -window root "$artefacts/e2e-window.png"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+grey="$work/grey.png"
+half=$((WIDTH / 2))
+band=$((HEIGHT / 2))
+convert -size "${half}x${band}" 'xc:rgb(150,150,150)' "$grey"
+for side in left right; do
+    x=$X
+    [ "$side" = right ] && x=$((X + half))
+    convert "$artefacts/e2e-window.png" -crop "${half}x${band}+${x}+$((Y + HEIGHT / 4))" +repage \
+        "$work/$side.png"
+    differing=$(compare -metric AE -fuzz 3% "$work/$side.png" "$grey" null: 2>&1 || true)
+    share=$((100 * ${differing%%.*} / (half * band)))
+    echo "$side view: $share % of the pixels show content"
+    [ "$share" -ge 20 ] || fail "the $side view shows no document ($share % content)"
+done
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+x
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
+wait "$pid" || fail "the program did not end cleanly"
+pid=""
+echo "end-to-end check passed"
