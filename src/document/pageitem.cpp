@@ -32,8 +32,8 @@ double PageItem::pageAspect = initialPageAspect;
 PageItem::PageItem(const QPixmap &image, const QRectF &band)
     : sourcePixmap(image)
     , sourceRect(band)
-    , handleRect(0, band.height(), band.width(), handleHeight)
 {
+    handleRect = QRectF(0, band.height(), band.width(), handleHeight);
     setPos(band.topLeft());
     setAcceptHoverEvents(true);
 }
