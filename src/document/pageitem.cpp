@@ -1,0 +1,310 @@
+#include "document/pageitem.h"
+
+#include "document/blankrowfinder.h"
+#include "document/previewitem.h"
+
+#include <QCursor>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+const double initialPageAspect = 0.70707071;
+// A break may be dragged only within this share of the two pages it separates.
+const double lowestBreak = 0.4;
+const double highestBreak = 0.6;
+// Snapping searches this share of the page's height, centred on the break.
+const double snapBandShare = 0.3;
+// A stored snap smaller than this counts as no snap, so the break is searched afresh.
+const double undoTolerance = 0.01;
+
+QPen handlePen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
+{
+    return QPen(colour, width, style, Qt::SquareCap, Qt::BevelJoin);
+}
+} // namespace
+
+double PageItem::pageAspect = initialPageAspect;
+
+PageItem::PageItem(const QPixmap &image, const QRectF &band)
+    : sourcePixmap(image)
+    , sourceRect(band)
+{
+    handleRect = QRectF(0, band.height(), band.width(), handleHeight);
+    setPos(band.topLeft());
+    setAcceptHoverEvents(true);
+}
+
+void PageItem::setNextSegment(PageItem *nextItem)
+{
+    next = nextItem;
+    next->prevSegment = this;
+    next->setPos(x(), y() + boundingRect().height());
+}
+
+void PageItem::moveBreak(double delta)
+{
+    prepareGeometryChange();
+    if (next)
+        next->prepareGeometryChange();
+
+    const double h = sourceRect.height() + delta;
+    setBandHeight(h);
+    pageAspect = qMin(pageAspect, sourceRect.width() / h);
+
+    if (next) {
+        const double h2 = next->sourceRect.height() - delta;
+        next->sourceRect.moveTop(next->sourceRect.y() + delta);
+        pageAspect = qMin(pageAspect, next->sourceRect.width() / h2);
+        next->setBandHeight(h2);
+        next->dragging = false;
+        next->moveBy(0, delta);
+    }
+
+    for (PreviewItem *sheet : qAsConst(sheets))
+        sheet->repaintSheet();
+}
+
+void PageItem::setBandHeight(double height)
+{
+    sourceRect.setHeight(height);
+    handleRect = QRectF(0, height, handleRect.width(), handleRect.height());
+    dragRect = handleRect;
+}
+
+void PageItem::addSheet(PreviewItem *sheet)
+{
+    sheets.append(sheet);
+}
+
+void PageItem::resetPageAspect()
+{
+    pageAspect = initialPageAspect;
+}
+
+void PageItem::snapBreak()
+{
+    if (!next)
+        return;
+
+    double delta;
+    if (snapOffset > undoTolerance || snapOffset < -undoTolerance) {
+        delta = -snapOffset;
+    } else {
+        const double band = snapBandShare * sourceRect.height();
+        const QRect search
+            = QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
+                  .toAlignedRect();
+        // QPixmap::copy() of an empty rectangle would copy the whole image.
+        const QImage rows = search.isEmpty() ? QImage() : sourcePixmap.copy(search).toImage();
+        delta = findBlankRow(rows) - band / 2;
+    }
+    snapOffset = delta;
+    moveBreak(delta);
+    update();
+}
+
+int PageItem::findBlankRow(const QImage &band)
+{
+    return BlankRowFinder::findBlankRow(band);
+}
+
+QRect PageItem::drawnRows() const
+{
+    // Rounding each edge on its own, rather than the top and the height, lets consecutive
+    // pages meet exactly after a snap has left the break on a fractional row. The bottom
+    // edge is the next page's top, so both round the very same value.
+    const double bottom = next ? next->sourceRect.top() : sourceRect.bottom();
+    const int left = qRound(sourceRect.left());
+    const int top = qRound(sourceRect.top());
+    return QRect(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
+}
+
+void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
+{
+    const QRect rows = drawnRows();
+    // QPixmap::copy() of an empty rectangle would copy the whole image.
+    if (rows.isEmpty())
+        return;
+    // Only the band is copied; a band reaching past the image is cut at its edge, and
+    // drawPixmap() then leaves the missing part of the target empty.
+    const QPixmap band = sourcePixmap.copy(rows);
+    painter->drawPixmap(target, band, QRectF(0, 0, rows.width(), rows.height()));
+}
+
+void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
+{
+    const double w = pageAspect * cell.height();
+    const double h = w * sourceRect.height() / sourceRect.width();
+    drawSegment(
+        painter,
+        QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h));
+}
+
+QRectF PageItem::boundingRect() const
+{
+    return bodyRect().united(handleRect);
+}
+
+void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    Q_UNUSED(option);
+    Q_UNUSED(widget);
+    drawSegment(painter, bodyRect());
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (dragging)
+        paintDraggingHandle(painter);
+    else if (handleHovered)
+        paintHoveredHandle(painter);
+    else
+        paintRestingHandle(painter);
+}
+
+void PageItem::paintRestingHandle(QPainter *painter) const
+{
+    painter->save();
+    QLinearGradient shade(handleRect.topLeft(), handleRect.bottomLeft());
+    shade.setColorAt(0.0, QColor(0, 0, 0, 13));
+    shade.setColorAt(0.5, QColor(0, 0, 0, 20));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 13));
+    painter->fillRect(handleRect, shade);
+
+    const QPointF c = handleRect.center();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(153, 153, 153));
+    for (const double dx : { -10.0, -2.0, 6.0 })
+        painter->drawEllipse(QRectF(c.x() + dx, c.y() - 2, 4, 4));
+    painter->restore();
+}
+
+void PageItem::paintHoveredHandle(QPainter *painter) const
+{
+    painter->save();
+    painter->fillRect(handleRect, QColor(74, 144, 226, 230));
+
+    const QPointF c = handleRect.center();
+    const double cx = c.x();
+    const double cy = c.y();
+    painter->setPen(handlePen(QColor(255, 255, 255, 240), 2.5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawLine(QPointF(cx - 6, cy + 3), QPointF(cx, cy - 3));
+    painter->drawLine(QPointF(cx, cy - 3), QPointF(cx + 6, cy + 3));
+    painter->drawLine(QPointF(cx - 6, cy - 3), QPointF(cx, cy + 3));
+    painter->drawLine(QPointF(cx, cy + 3), QPointF(cx + 6, cy - 3));
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 180));
+    for (const double x : { 28.0, handleRect.width() - 32 }) {
+        for (const double dy : { -6.0, -2.0, 2.0 })
+            painter->drawEllipse(QRectF(x, cy + dy, 4, 4));
+    }
+    painter->restore();
+}
+
+void PageItem::paintDraggingHandle(QPainter *painter) const
+{
+    painter->save();
+    painter->fillRect(handleRect, QColor(0, 102, 204, 250));
+
+    const QPointF c = handleRect.center();
+    const double cx = c.x();
+    const double cy = c.y();
+    painter->setPen(handlePen(Qt::white, 3.0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawLine(QPointF(cx - 7, cy + 2.5), QPointF(cx, cy - 4.5));
+    painter->drawLine(QPointF(cx, cy - 4.5), QPointF(cx + 7, cy + 2.5));
+    painter->drawLine(QPointF(cx - 7, cy - 2.5), QPointF(cx, cy + 4.5));
+    painter->drawLine(QPointF(cx, cy + 4.5), QPointF(cx + 7, cy - 2.5));
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 220));
+    for (const double x : { 22.5, handleRect.width() - 27.5 }) {
+        for (int i = -2; i <= 2; ++i)
+            painter->drawEllipse(QRectF(x, cy - 2.5 + 5 * i, 5, 5));
+    }
+
+    // The marker shows where the break will land when the drag is released.
+    painter->setPen(handlePen(QColor(255, 255, 255, 180), 3.0, Qt::DashLine));
+    painter->drawLine(dragRect.topLeft(), dragRect.topRight());
+    painter->restore();
+}
+
+void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    const bool wasHovered = handleHovered;
+    handleHovered = handleRect.contains(event->pos());
+    if (handleHovered) {
+        dragRect = handleRect;
+        setCursor(Qt::SplitVCursor);
+    } else {
+        unsetCursor();
+    }
+    if (handleHovered != wasHovered)
+        update();
+    // This segment lies directly under the handle above; once the pointer is here, a press
+    // must not start a drag of that handle.
+    if (prevSegment)
+        prevSegment->unsetCursor();
+}
+
+void PageItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    // The split cursor is set exactly while the last hover position was on the handle.
+    if (hasCursor()) {
+        dragging = true;
+        grabOffset = event->pos().y() - handleRect.y();
+        update();
+    }
+    // Accepted either way, so that this segment receives the moves and the release.
+    event->accept();
+}
+
+void PageItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!dragging || !next)
+        return;
+
+    const double y = event->pos().y();
+    const double t = y / (sourceRect.height() + next->sourceRect.height());
+    if (t < lowestBreak || t > highestBreak)
+        return;
+
+    dragRect = QRectF(0, y - grabOffset, handleRect.width(), handleRect.height());
+    next->dragging = true;
+    // Below the current break the marker lies on the next segment, which must draw it.
+    if (y > handleRect.y())
+        next->dragRect = QRectF(0, y - handleRect.bottom() - grabOffset, handleRect.width(),
+                                handleRect.height());
+    else
+        next->dragRect = next->handleRect;
+    next->update();
+    update();
+}
+
+void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!dragging)
+        return;
+
+    unsetCursor();
+    dragging = false;
+    if (!next) {
+        update();
+        return;
+    }
+    next->dragging = false;
+
+    const double total = sourceRect.height() + next->sourceRect.height();
+    const double target = qBound(lowestBreak * total, event->pos().y(), highestBreak * total);
+    moveBreak(target - handleRect.y() - grabOffset);
+    update();
+}
+
+void PageItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    // Swallowed, so that a double click never starts a drag.
+    Q_UNUSED(event);
+}

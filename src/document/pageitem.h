@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QList>
+#include <QPixmap>
+#include <QRectF>
+
+class PreviewItem;
+class QImage;
+
+/**
+ * One page of the document: a band of rows of the loaded image, shown at 1:1 with a
+ * 20-unit break handle below it. Dragging the handle moves the break shared with the next
+ * segment, so the two always change height together. Segments are owned by their scene;
+ * the links to the neighbouring segments and to the sheets that draw them do not own.
+ */
+class PageItem : public QGraphicsItem {
+public:
+    enum { Type = UserType + 1 };
+
+    /** A segment for \a band (in image pixels) of \a image, placed at the band's top left. */
+    PageItem(const QPixmap &image, const QRectF &band);
+
+    int type() const override { return Type; }
+
+    /** Links \a next below this segment and moves it directly under this handle. */
+    void setNextSegment(PageItem *next);
+    /**
+     * Moves the break at the bottom of this segment by \a delta rows (positive = down).
+     * The next segment's top follows, its bottom stays, so no segment further down moves.
+     */
+    void moveBreak(double delta);
+    /** Registers a sheet that draws this segment; called by the sheet itself. */
+    void addSheet(PreviewItem *sheet);
+
+    PageItem *nextSegment() const { return next; }
+    int pageIndex() const { return index; }
+    void setPageIndex(int pageIndex) { index = pageIndex; }
+    /** The band in item coordinates: (0, 0, width, height). */
+    QRectF bodyRect() const { return QRectF(0, 0, sourceRect.width(), sourceRect.height()); }
+
+    /** Starts a new document: no segment has narrowed the common page aspect yet. */
+    static void resetPageAspect();
+
+    /**
+     * Moves the break to the lightest row near it, or takes back the last such move. Runs
+     * alternate: snap, undo, re-apply. Does nothing on the last segment.
+     */
+    void snapBreak();
+    /** The row of \a band with the most light pixels; ties go to the upper row. */
+    static int findBlankRow(const QImage &band);
+
+    /** Draws the band stretched into \a target. */
+    void drawSegment(QPainter *painter, const QRectF &target) const;
+    /** Draws the band at the scale common to all pages, centred in \a cell. */
+    void drawSegmentCentered(QPainter *painter, const QRectF &cell) const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    friend class tst_PageItem;
+    friend class tst_PreviewItem;
+
+    void setBandHeight(double height);
+    /** The image rows drawn for this page: [top, bottom) with the edges rounded. */
+    QRect drawnRows() const;
+    void paintRestingHandle(QPainter *painter) const;
+    void paintHoveredHandle(QPainter *painter) const;
+    void paintDraggingHandle(QPainter *painter) const;
+
+    QPixmap sourcePixmap;
+    QRectF sourceRect;
+    QRectF handleRect;
+    QRectF dragRect;
+    int index = 0;
+    int handleHeight = 20;
+    PageItem *prevSegment = nullptr;
+    PageItem *next = nullptr;
+    bool dragging = false;
+    bool handleHovered = false;
+    double snapOffset = 0.0;
+    double grabOffset = 0.0;
+    QList<PreviewItem *> sheets;
+
+    /** The narrowest width-to-height ratio of any segment since the last reset. */
+    static double pageAspect;
+};
