@@ -2,6 +2,11 @@
 
 #include "app/buildconfig.h"
 #include "app/config.h"
+#include "document/bordertrimmer.h"
+#include "document/imageloader.h"
+#include "document/pagegeometry.h"
+#include "document/pageitem.h"
+#include "document/previewitem.h"
 #include "mainwindow/toolbaricons.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
@@ -14,6 +19,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -21,6 +28,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPrintDialog>
@@ -31,6 +39,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -375,36 +384,186 @@ void MainWindow::onZoomoutClicked()
 // ---------------------------------------------------------------------------------------
 // Document: loading, pagination, sheet options, snapping and trimming
 
-void MainWindow::onOpenClicked() {}
+void MainWindow::onOpenClicked()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QString folder;
+    readConfigValue(configFilePath(), QStringLiteral("imagedir"), folder);
+    if (folder.isEmpty())
+        folder = appDir;
+
+    const QString name = QFileDialog::getOpenFileName(this, tr("打开图像或PDF文件"), folder,
+                                                      tr("文件(*.pdf *.jpg *.png *.jpeg)"));
+    if (name.isEmpty())
+        return;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), name.left(slash));
+    loadImage(name);
+}
 
 void MainWindow::loadImage(const QString &path)
 {
-    Q_UNUSED(path);
+    // A refused file still replaces the pixmap, but the shown document stays as it was.
+    pixmap = ImageLoader::load(path);
+    if (pixmap.width() > 10 && pixmap.height() > 10) {
+        paginate();
+        return;
+    }
+    showToast(tr("不支持的图片格式或文件已损坏"));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    Q_UNUSED(event);
+    event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    Q_UNUSED(event);
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    // Only a local file opens; a web address or a network share is ignored.
+    if (urls.first().isLocalFile())
+        loadImage(urls.first().toLocalFile());
 }
 
-void MainWindow::paginate() {}
+void MainWindow::paginate()
+{
+    const int w = pixmap.width();
+    const int h = pixmap.height();
+    if (w <= 10 || h <= 10) {
+        mainView->showScrollBars();
+        leftView->showScrollBars();
+        return;
+    }
+    PageItem::resetPageAspect();
+    PreviewItem::resetTallestColumn();
+    pageScene->clear();
+    singleScene->clear();
+    quadScene->clear();
 
-void MainWindow::onTwoColsClicked() {}
+    QString storedMargin;
+    readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
+    const int margin = marginPercentSetting(storedMargin);
 
-void MainWindow::onPageNumClicked() {}
+    const int pageCount = PageGeometry::pageCount(w, h);
+    PageItem *previousPage = nullptr;
+    PreviewItem *previousSingle = nullptr;
+    PreviewItem *currentQuad = nullptr;
+    qreal pageTotal = 0;
+    qreal singleTotal = 0;
+    qreal quadTotal = 0;
+    qreal sheetWidth = 0;
+    for (int i = 0; i < pageCount; ++i) {
+        auto *page = new PageItem(pixmap, PageGeometry::band(i, w));
+        page->setPageIndex(i);
+        if (previousPage)
+            previousPage->setNextSegment(page);
+        pageScene->addItem(page);
 
-void MainWindow::onExtandClicked() {}
+        auto *single = new PreviewItem(page, 1);
+        single->setMarginPercent(margin);
+        single->setSheetIndex(i);
+        if (previousSingle)
+            previousSingle->setNextSheet(single);
+        singleScene->addItem(single);
 
-void MainWindow::onShrinkClicked() {}
+        if (i % 4 == 0) {
+            auto *quad = new PreviewItem(page, 4);
+            quad->setMarginPercent(margin);
+            quad->setSheetIndex(i / 4);
+            quadScene->addItem(quad);
+            if (currentQuad)
+                currentQuad->setNextSheet(quad);
+            currentQuad = quad;
+            quadTotal += quad->boundingRect().height() + quad->sheetGap();
+        } else {
+            currentQuad->addPage(page);
+        }
 
-void MainWindow::onAutoCutClicked() {}
+        pageTotal += page->boundingRect().height();
+        singleTotal += single->boundingRect().height() + single->sheetGap();
+        sheetWidth = single->boundingRect().width();
+        previousPage = page;
+        previousSingle = single;
+    }
+    pageScene->setSceneRect(0, 0, w, pageTotal);
+    singleScene->setSceneRect(0, 0, sheetWidth, singleTotal);
+    quadScene->setSceneRect(0, 0, sheetWidth, quadTotal);
 
-void MainWindow::onAutoTrimClicked() {}
+    if (autoPage)
+        onAutoCutClicked();
+    refitViews();
+    for (QAction *action : std::as_const(documentActions))
+        action->setEnabled(true);
+    mainView->showScrollBars();
+    leftView->showScrollBars();
+}
+
+void MainWindow::onTwoColsClicked()
+{
+    sheetScene = sheetScene == singleScene.get() ? quadScene.get() : singleScene.get();
+    leftView->setScene(sheetScene);
+    leftView->update();
+}
+
+QList<PreviewItem *> MainWindow::shownSheets() const
+{
+    QList<PreviewItem *> sheets;
+    const QList<QGraphicsItem *> items = sheetScene->items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (auto *sheet = qgraphicsitem_cast<PreviewItem *>(item))
+            sheets.append(sheet);
+    }
+    return sheets;
+}
+
+void MainWindow::onPageNumClicked()
+{
+    if (sheetScene->items().isEmpty())
+        return;
+    PreviewItem::togglePageNumbers();
+    for (PreviewItem *sheet : shownSheets())
+        sheet->update();
+}
+
+void MainWindow::onExtandClicked()
+{
+    int percent = 0;
+    for (PreviewItem *sheet : shownSheets())
+        percent = sheet->decreaseMargin();
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+}
+
+void MainWindow::onShrinkClicked()
+{
+    int percent = 0;
+    for (PreviewItem *sheet : shownSheets())
+        percent = sheet->increaseMargin();
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+}
+
+void MainWindow::onAutoCutClicked()
+{
+    QGraphicsItem *first = pageScene->itemAt(QPointF(10, 10), QTransform());
+    for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
+        page->snapBreak();
+}
+
+void MainWindow::onAutoTrimClicked()
+{
+    if (pixmap.isNull())
+        return;
+    QImage image = pixmap.toImage();
+    const QRect content = BorderTrimmer::contentRect(image);
+    if (content.isNull()) {
+        showToast(tr("未检测到可裁剪的空白边"));
+        return;
+    }
+    pixmap = QPixmap::fromImage(image.copy(content));
+    paginate();
+}
 
 // ---------------------------------------------------------------------------------------
 // Output: PDF export and printing

@@ -13,6 +13,7 @@ class DownloadUpdateDialog;
 class LeftView;
 class MainView;
 class PopUp;
+class PreviewItem;
 class QAction;
 class QGraphicsScene;
 class QLabel;
@@ -96,6 +97,8 @@ private:
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
+    /** The sheets of the shown layout, in the order the sheet commands visit them. */
+    QList<PreviewItem *> shownSheets() const;
 
     void saveWindowState();
     bool restoreWindowState();
