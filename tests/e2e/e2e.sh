@@ -15,10 +15,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+mkdir -p "$artefacts"
+rm -f "$artefacts"/e2e-*.png
 
 fail() {
     echo "e2e: $*" >&2
-    mkdir -p "$artefacts"
     import -window root "$artefacts/e2e-failure.png" 2>/dev/null || true
     exit 1
 }
@@ -95,7 +96,6 @@ done
 answer_dialog "导出到PDF" "$pdf"
 
 wait_for 30 test -s "$pdf" || fail "no PDF was written"
-mkdir -p "$artefacts"
 sleep 0.5
 import -window root "$artefacts/e2e-export.png"
 

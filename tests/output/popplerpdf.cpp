@@ -1,0 +1,69 @@
+#include "popplerpdf.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+PopplerPdf::PopplerPdf(const QString &fileName)
+    : file(fileName)
+{
+}
+
+int PopplerPdf::pageCount() const
+{
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(run(QStringLiteral("pdfinfo"), {file}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QSizeF PopplerPdf::pageSize(int page) const
+{
+    const QString number = QString::number(page);
+    const QString info = run(QStringLiteral("pdfinfo"),
+                             {QStringLiteral("-f"), number, QStringLiteral("-l"), number, file});
+    const QRegularExpression size(QStringLiteral("^Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts")
+                                          .arg(page),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = size.match(info);
+    if (!match.hasMatch())
+        return QSizeF();
+    return QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+}
+
+QList<QSize> PopplerPdf::imageSizes() const
+{
+    // pdfimages -list: two header lines, then "page num type width height ..." per image.
+    QList<QSize> sizes;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 4 && fields.at(2) == QLatin1String("image"))
+            sizes << QSize(fields.at(3).toInt(), fields.at(4).toInt());
+    }
+    return sizes;
+}
+
+QImage PopplerPdf::renderPage(int page, int dpi) const
+{
+    const QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number,
+         QStringLiteral("-l"), number, QStringLiteral("-png"), QStringLiteral("-singlefile"),
+         file, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+QString PopplerPdf::run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+/**
+ * A PDF file read back the way a user's tools see it, through poppler's command-line
+ * programs (pdfinfo, pdfimages, pdftoppm). Every query runs the program anew.
+ */
+class PopplerPdf
+{
+public:
+    explicit PopplerPdf(const QString &fileName);
+
+    /** The number of pages, or -1 when poppler cannot read the file. */
+    int pageCount() const;
+    /** The size of page \a page (counted from 1) in points. */
+    QSizeF pageSize(int page = 1) const;
+    /** The pixel sizes of the images embedded in the file, in page order. */
+    QList<QSize> imageSizes() const;
+    /** Page \a page (counted from 1) rendered at \a dpi. */
+    QImage renderPage(int page, int dpi) const;
+
+private:
+    static QString run(const QString &program, const QStringList &arguments);
+
+    QString file;
+};

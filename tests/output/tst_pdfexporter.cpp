@@ -1,0 +1,351 @@
+#include "app/config.h"
+#include "document/previewitem.h"
+#include "mainwindow/mainwindow.h"
+#include "output/pdfexporter.h"
+#include "popplerpdf.h"
+#include "support/testenvironment.h"
+#include "widgets/popup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// 700 px wide pages are 1000 rows tall: 8500 rows make eight full pages and a half one.
+const QSize imageSize(700, 8500);
+const QString successText = QStringLiteral("处理结果已输出至文件");
+const QString failureText = QStringLiteral("导出PDF失败: %1");
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &fileName, const QByteArray &contents)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+/** The darkest channel value within \a rect of \a image: 255 where it is plain white. */
+int darkest(const QImage &image, const QRect &rect)
+{
+    int result = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            result = std::min({result, pixel.red(), pixel.green(), pixel.blue()});
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_PdfExporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void layouts_data();
+    void layouts();
+    void pageNumbersFollowTheSwitch();
+    void successReplacesFileAndNamesIt();
+    void failedExportKeepsWhatWasThere_data();
+    void failedExportKeepsWhatWasThere();
+    void failedJobKeepsExistingPdf();
+    void folderToRemember_data();
+    void folderToRemember();
+    void saveCommandRemembersFolder();
+    void cancelledSaveChangesNothing();
+
+private:
+    /** A window showing the test image, cut into exact bands. */
+    std::unique_ptr<MainWindow> openDocument();
+    static QString toastText(const MainWindow &window);
+    static QStringList filesIn(const QString &folder);
+    /** Runs \a command while answering the save dialog it opens with \a answer. */
+    static void answerSaveDialog(const std::function<void()> &command,
+                                 const std::function<void(QFileDialog *)> &answer);
+
+    std::unique_ptr<TestEnvironment> environment;
+    QString imagePath;
+    QString outputDir;
+};
+
+void tst_PdfExporter::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+    // Text-like dark lines on white, as in a long chat screenshot.
+    QImage image(imageSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 40; y < imageSize.height() - 40; y += 30)
+        painter.fillRect(40, y, 260 + (y * 7) % 320, 12, QColor(47, 79, 111));
+    painter.end();
+    imagePath = environment->dir() + QStringLiteral("/long.png");
+    QVERIFY(image.save(imagePath));
+}
+
+void tst_PdfExporter::init()
+{
+    outputDir = environment->dir() + QStringLiteral("/out-")
+            + QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        outputDir += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    QDir(outputDir).removeRecursively();
+    QVERIFY(QDir().mkpath(outputDir));
+    QFile::remove(configFilePath());
+}
+
+std::unique_ptr<MainWindow> tst_PdfExporter::openDocument()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->setAutoPage(false);
+    window->loadImage(imagePath);
+    return window;
+}
+
+QString tst_PdfExporter::toastText(const MainWindow &window)
+{
+    const auto *label = window.popup->findChild<QLabel *>();
+    return label ? label->text() : QString();
+}
+
+QStringList tst_PdfExporter::filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void tst_PdfExporter::layouts_data()
+{
+    QTest::addColumn<bool>("fourUp");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("single layout") << false << 9;
+    QTest::newRow("four-up layout") << true << 3;
+}
+
+void tst_PdfExporter::layouts()
+{
+    QFETCH(bool, fourUp);
+    QFETCH(int, pages);
+
+    const auto window = openDocument();
+    if (fourUp)
+        window->onTwoColsClicked();
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    QVERIFY(window->exportPdf(path));
+
+    const PopplerPdf pdf(path);
+    QCOMPARE(pdf.pageCount(), pages);
+    for (const int page : {1, pages}) {
+        const QSizeF size = pdf.pageSize(page);
+        QVERIFY2(qAbs(size.width() - 595) < 1 && qAbs(size.height() - 842) < 1,
+                 qPrintable(QStringLiteral("page %1 is %2 x %3 pt")
+                                    .arg(page).arg(size.width()).arg(size.height())));
+    }
+    // Every page goes into the PDF at its own pixels, whatever the layout: eight full bands
+    // and the half band at the end.
+    QList<QSize> expected(8, QSize(700, 1000));
+    expected << QSize(700, 500);
+    QCOMPARE(pdf.imageSizes(), expected);
+}
+
+void tst_PdfExporter::pageNumbersFollowTheSwitch()
+{
+    const auto window = openDocument();
+    const QGraphicsItem *sheet = window->sheetScene->itemAt(QPointF(1, 1), QTransform());
+    QVERIFY(sheet);
+    const QSizeF sheetSize = sheet->boundingRect().size();
+
+    // Where the number box of the first sheet lands on paper, rendered at 144 dpi.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QRectF paintable = printer.pageRect(QPrinter::Point);
+    const double scale = std::min(paintable.width() / sheetSize.width(),
+                                  paintable.height() / sheetSize.height());
+    const int boxWidth = int(sheetSize.width() / 5);
+    const int boxHeight = int(sheetSize.width() / 15);
+    const QRectF boxInPoints(paintable.x() + int(sheetSize.width() - boxWidth) * scale,
+                             paintable.y() + int(sheetSize.height() - boxHeight) * scale,
+                             boxWidth * scale, boxHeight * scale);
+    const QRect box = QRectF(boxInPoints.topLeft() * 2, boxInPoints.size() * 2).toRect();
+
+    const auto numberShade = [&](const QString &name) {
+        const QString path = outputDir + QLatin1Char('/') + name;
+        if (!window->exportPdf(path))
+            return -1;
+        return darkest(PopplerPdf(path).renderPage(1, 144), box);
+    };
+
+    QCOMPARE(numberShade(QStringLiteral("plain.pdf")), 255);
+    window->onPageNumClicked();
+    QVERIFY(numberShade(QStringLiteral("numbered.pdf")) < 200);
+    window->onPageNumClicked();
+    QCOMPARE(numberShade(QStringLiteral("plain-again.pdf")), 255);
+}
+
+void tst_PdfExporter::successReplacesFileAndNamesIt()
+{
+    const auto window = openDocument();
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    QVERIFY(writeFile(path, "an older export"));
+
+    QVERIFY(window->exportPdf(path));
+
+    QCOMPARE(PopplerPdf(path).pageCount(), 9);
+    QCOMPARE(toastText(*window), successText + path);
+    // Nothing half-written is left beside the file.
+    QCOMPARE(filesIn(outputDir), QStringList{QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetIsFolder");
+
+    QTest::newRow("missing folder") << QStringLiteral("missing/long.pdf") << false;
+    QTest::newRow("target is a folder") << QStringLiteral("long.pdf") << true;
+}
+
+void tst_PdfExporter::failedExportKeepsWhatWasThere()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, targetIsFolder);
+
+    const auto window = openDocument();
+    const QString path = outputDir + QLatin1Char('/') + target;
+    if (targetIsFolder)
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    const QStringList before = filesIn(outputDir);
+
+    QVERIFY(!window->exportPdf(path));
+
+    QCOMPARE(toastText(*window), failureText.arg(path));
+    QCOMPARE(filesIn(outputDir), before);
+    if (targetIsFolder)
+        QCOMPARE(filesIn(path), QStringList{QStringLiteral("inside")});
+}
+
+void tst_PdfExporter::failedJobKeepsExistingPdf()
+{
+    // A printer that gives up before the document is finished.
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    QVERIFY(writeFile(path, older));
+    const PdfExporter exporter([](QPainter &painter, QPrinter &) {
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
+        painter.end();
+    });
+
+    QVERIFY(!exporter.write(path));
+
+    QCOMPARE(contentsOf(path), older);
+    QCOMPARE(filesIn(outputDir), QStringList{QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::folderToRemember_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("drive path") << QStringLiteral("C:/docs/long.pdf") << QStringLiteral("C:/docs");
+    QTest::newRow("absolute path") << QStringLiteral("/home/a/out/a.pdf") << QStringLiteral("/home/a/out");
+    QTest::newRow("relative folder") << QStringLiteral("out/a.pdf") << QStringLiteral("out");
+    QTest::newRow("bare name") << QStringLiteral("a.pdf") << QString();
+    QTest::newRow("file in the root") << QStringLiteral("/a.pdf") << QString();
+}
+
+void tst_PdfExporter::folderToRemember()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, folder);
+
+    QCOMPARE(PdfExporter::folderToRemember(fileName), folder);
+}
+
+void tst_PdfExporter::answerSaveDialog(const std::function<void()> &command,
+                                       const std::function<void(QFileDialog *)> &answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        answered = true;
+        answer(dialog);
+    });
+    poll.start();
+    command();
+    QVERIFY(answered);
+}
+
+void tst_PdfExporter::saveCommandRemembersFolder()
+{
+    const auto window = openDocument();
+    const QString first = outputDir + QStringLiteral("/first/long.pdf");
+    const QString second = outputDir + QStringLiteral("/second/long.pdf");
+    QVERIFY(QDir().mkpath(outputDir + QStringLiteral("/first")));
+    QVERIFY(QDir().mkpath(outputDir + QStringLiteral("/second")));
+
+    // With nothing remembered the dialog starts in the program's folder.
+    QString startFolder;
+    const auto exportTo = [&](const QString &path) {
+        answerSaveDialog([&] { window->onSaveClicked(); }, [&](QFileDialog *dialog) {
+            startFolder = dialog->directory().absolutePath();
+            dialog->selectFile(path);
+            // QFileDialog keeps its accept() protected; through QDialog it runs all the same.
+            static_cast<QDialog *>(dialog)->accept();
+        });
+    };
+    exportTo(first);
+    QCOMPARE(startFolder, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    QCOMPARE(PopplerPdf(first).pageCount(), 9);
+    QCOMPARE(toastText(*window), successText + first);
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
+    QCOMPARE(remembered, outputDir + QStringLiteral("/first"));
+
+    exportTo(second);
+    QCOMPARE(startFolder, outputDir + QStringLiteral("/first"));
+    readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
+    QCOMPARE(remembered, outputDir + QStringLiteral("/second"));
+}
+
+void tst_PdfExporter::cancelledSaveChangesNothing()
+{
+    const auto window = openDocument();
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("savepath"), outputDir));
+    const QString toastBefore = toastText(*window);
+
+    answerSaveDialog([&] { window->onSaveClicked(); },
+                     [](QFileDialog *dialog) { dialog->reject(); });
+
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
+    QCOMPARE(remembered, outputDir);
+    QCOMPARE(filesIn(outputDir), QStringList());
+    QCOMPARE(toastText(*window), toastBefore);
+}
+
+QTEST_MAIN(tst_PdfExporter)
+#include "tst_pdfexporter.moc"

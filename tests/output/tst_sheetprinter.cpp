@@ -1,0 +1,155 @@
+#include "document/pageitem.h"
+#include "document/previewitem.h"
+#include "output/sheetprinter.h"
+#include "popplerpdf.h"
+#include "support/testenvironment.h"
+
+#include <QGraphicsScene>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int sheetCount = 10;
+const int pageWidth = 100;
+const int pageHeight = 142;
+
+// Sheet n (counted from 1) shows a band of its own colour, so a printed page tells which
+// sheet it holds.
+QColor colourOfSheet(int number)
+{
+    return QColor::fromHsv((number - 1) * 36, 255, 220);
+}
+
+} // namespace
+
+class tst_SheetPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void pageRange_data();
+    void pageRange();
+    void emptySceneDrawsNothing();
+
+private:
+    QString printToPdf(int fromPage, int toPage, int *printed = nullptr);
+    int sheetOnPage(const PopplerPdf &pdf, int page) const;
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<QGraphicsScene> pageScene;
+    std::unique_ptr<QGraphicsScene> sheetScene;
+};
+
+void tst_SheetPrinter::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
+
+void tst_SheetPrinter::init()
+{
+    // Ten single-layout sheets, linked in order as pagination links them.
+    QImage image(pageWidth, sheetCount * pageHeight, QImage::Format_RGB32);
+    for (int number = 1; number <= sheetCount; ++number) {
+        QPainter(&image).fillRect(0, (number - 1) * pageHeight, pageWidth, pageHeight,
+                                  colourOfSheet(number));
+    }
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    PageItem::resetPageAspect();
+    PreviewItem::resetTallestColumn();
+    pageScene = std::make_unique<QGraphicsScene>();
+    sheetScene = std::make_unique<QGraphicsScene>();
+    PageItem *previousPage = nullptr;
+    PreviewItem *previousSheet = nullptr;
+    for (int i = 0; i < sheetCount; ++i) {
+        auto *page = new PageItem(pixmap, QRectF(0, i * pageHeight, pageWidth, pageHeight));
+        page->setPageIndex(i);
+        if (previousPage)
+            previousPage->setNextSegment(page);
+        pageScene->addItem(page);
+        auto *sheet = new PreviewItem(page, 1);
+        sheet->setSheetIndex(i);
+        if (previousSheet)
+            previousSheet->setNextSheet(sheet);
+        sheetScene->addItem(sheet);
+        previousPage = page;
+        previousSheet = sheet;
+    }
+}
+
+QString tst_SheetPrinter::printToPdf(int fromPage, int toPage, int *printed)
+{
+    const QString fileName = environment->dir() + QStringLiteral("/printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setFromTo(fromPage, toPage);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return QString();
+    const int count = SheetPrinter(sheetScene.get()).print(painter, printer);
+    if (printed)
+        *printed = count;
+    painter.end();
+    return fileName;
+}
+
+int tst_SheetPrinter::sheetOnPage(const PopplerPdf &pdf, int page) const
+{
+    const QImage image = pdf.renderPage(page, 20);
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    for (int number = 1; number <= sheetCount; ++number) {
+        const QColor expected = colourOfSheet(number);
+        if (qAbs(centre.red() - expected.red()) < 24 && qAbs(centre.green() - expected.green()) < 24
+            && qAbs(centre.blue() - expected.blue()) < 24)
+            return number;
+    }
+    return 0;
+}
+
+void tst_SheetPrinter::pageRange_data()
+{
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<QList<int>>("sheets");
+
+    QTest::newRow("no range chosen") << 0 << 0 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("3 to 5") << 3 << 5 << QList<int>{3, 4, 5};
+    QTest::newRow("last sheet alone") << 10 << 10 << QList<int>{10};
+    QTest::newRow("range past the end") << 9 << 15 << QList<int>{9, 10};
+}
+
+void tst_SheetPrinter::pageRange()
+{
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(QList<int>, sheets);
+
+    int printed = 0;
+    const PopplerPdf pdf(printToPdf(fromPage, toPage, &printed));
+    QCOMPARE(printed, sheets.size());
+    QCOMPARE(pdf.pageCount(), sheets.size());
+    QList<int> found;
+    for (int page = 1; page <= sheets.size(); ++page)
+        found << sheetOnPage(pdf, page);
+    QCOMPARE(found, sheets);
+}
+
+void tst_SheetPrinter::emptySceneDrawsNothing()
+{
+    sheetScene->clear();
+    int printed = -1;
+    const PopplerPdf pdf(printToPdf(0, 0, &printed));
+    QCOMPARE(printed, 0);
+    QCOMPARE(pdf.pageCount(), 1);
+}
+
+QTEST_MAIN(tst_SheetPrinter)
+#include "tst_sheetprinter.moc"
