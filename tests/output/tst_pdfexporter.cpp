@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -285,14 +286,21 @@ void tst_PdfExporter::answerSaveDialog(const std::function<void()> &command,
 {
     bool answered = false;
     QTimer poll;
-    poll.setInterval(20);
+    poll.setInterval(50);
     connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
             return;
-        poll.stop();
-        answered = true;
-        answer(dialog);
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (dialog && !answered) {
+            answered = true;
+            // Queued, so that a message box the answer might raise cannot block this timer.
+            QMetaObject::invokeMethod(dialog, [dialog, &answer] { answer(dialog); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        // A dialog still open after its answer, or any other one, would wait forever.
+        modal->reject();
     });
     poll.start();
     command();
@@ -303,7 +311,7 @@ void tst_PdfExporter::saveCommandRemembersFolder()
 {
     const auto window = openDocument();
     const QString first = outputDir + QStringLiteral("/first/long.pdf");
-    const QString second = outputDir + QStringLiteral("/second/long.pdf");
+    const QString second = outputDir + QStringLiteral("/second/other.pdf");
     QVERIFY(QDir().mkpath(outputDir + QStringLiteral("/first")));
     QVERIFY(QDir().mkpath(outputDir + QStringLiteral("/second")));
 
@@ -312,7 +320,11 @@ void tst_PdfExporter::saveCommandRemembersFolder()
     const auto exportTo = [&](const QString &path) {
         answerSaveDialog([&] { window->onSaveClicked(); }, [&](QFileDialog *dialog) {
             startFolder = dialog->directory().absolutePath();
-            dialog->selectFile(path);
+            // Typed into the name field as a user would: selectFile() leaves a focused field
+            // unchanged.
+            auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameField);
+            nameField->setText(path);
             // QFileDialog keeps its accept() protected; through QDialog it runs all the same.
             static_cast<QDialog *>(dialog)->accept();
         });
