@@ -153,4 +153,5 @@ private:
     QString language;
 
     friend class tst_MainWindow;
+    friend class tst_DocumentCommands;
 };
