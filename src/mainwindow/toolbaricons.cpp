@@ -18,21 +18,34 @@ namespace {
 const QPainter::RenderHints strokeHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 const QPainter::RenderHints textHints = strokeHints | QPainter::TextAntialiasing;
 
-QColor strokeColour() { return QColor::fromString("#6c6c6c"); }
+QColor strokeColour()
+{
+    return QColor::fromString("#6c6c6c");
+}
 
-QColor secondaryStrokeColour() { return QColor::fromString("#9c9c9c"); }
+QColor secondaryStrokeColour()
+{
+    return QColor::fromString("#9c9c9c");
+}
 
 QPen roundPen(const QColor &colour, double width)
 {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-int truncated(double value) { return static_cast<int>(value); }
+int truncated(double value)
+{
+    return static_cast<int>(value);
+}
 
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
+int rounded(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
 
 /** The inclusive edges of a frame with its odd width and height and its centre pixel. */
-struct Frame {
+struct Frame
+{
     explicit Frame(const QRect &rect)
         : left(rect.left()), top(rect.top()), right(rect.right()), bottom(rect.bottom()),
           width(rect.width()), height(rect.height()), cx((left + right) / 2), cy((top + bottom) / 2)
@@ -103,7 +116,10 @@ QIcon zoomIcon(bool zoomIn)
 
 } // namespace
 
-int ToolbarIcons::toolbarIconSize(std::optional<double> s) { return iconPixelSize(s) - 1; }
+int ToolbarIcons::toolbarIconSize(std::optional<double> s)
+{
+    return iconPixelSize(s) - 1;
+}
 
 int ToolbarIcons::iconPixelSize(std::optional<double> s)
 {
@@ -243,13 +259,25 @@ QIcon ToolbarIcons::autoTrimIcon()
     });
 }
 
-QIcon ToolbarIcons::decreaseMarginsIcon() { return marginsIcon(0.7); }
+QIcon ToolbarIcons::decreaseMarginsIcon()
+{
+    return marginsIcon(0.7);
+}
 
-QIcon ToolbarIcons::increaseMarginsIcon() { return marginsIcon(0.4); }
+QIcon ToolbarIcons::increaseMarginsIcon()
+{
+    return marginsIcon(0.4);
+}
 
-QIcon ToolbarIcons::zoomInIcon() { return zoomIcon(true); }
+QIcon ToolbarIcons::zoomInIcon()
+{
+    return zoomIcon(true);
+}
 
-QIcon ToolbarIcons::zoomOutIcon() { return zoomIcon(false); }
+QIcon ToolbarIcons::zoomOutIcon()
+{
+    return zoomIcon(false);
+}
 
 QIcon ToolbarIcons::guideIcon()
 {

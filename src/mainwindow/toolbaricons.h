@@ -16,7 +16,8 @@ class QSize;
  * the screen scale s (the primary screen's logical DPI divided by 96; an empty value means
  * there is no primary screen). Nothing is read from disk and nothing is kept between calls.
  */
-class ToolbarIcons {
+class ToolbarIcons
+{
 public:
     /** Draws one icon's shapes inside the frame it is given. */
     using DrawFunction = std::function<void(QPainter &painter, const QRect &frame)>;

@@ -71,9 +71,15 @@ QString AboutDialog::featureText()
         + QStringLiteral("<br/>");
 }
 
-double AboutDialog::titlePointSize(std::optional<double> s) { return scaledUpTo(s, 13.0, 14.0); }
+double AboutDialog::titlePointSize(std::optional<double> s)
+{
+    return scaledUpTo(s, 13.0, 14.0);
+}
 
-double AboutDialog::textPointSize(std::optional<double> s) { return scaledUpTo(s, 9.5, 10.5); }
+double AboutDialog::textPointSize(std::optional<double> s)
+{
+    return scaledUpTo(s, 9.5, 10.5);
+}
 
 QString AboutDialog::lineHeightText(std::optional<double> s)
 {

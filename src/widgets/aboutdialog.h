@@ -14,7 +14,8 @@ class QPushButton;
  * Fonts and the button height follow the screen scale s; the sizes come from the static
  * functions below, where an empty s means there is no primary screen.
  */
-class AboutDialog : public QDialog {
+class AboutDialog : public QDialog
+{
     Q_OBJECT
 
 public:
