@@ -11,6 +11,7 @@
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
+#include "widgets/aboutdialog.h"
 #include "widgets/popup.h"
 #include "widgets/screenscale.h"
 
@@ -122,10 +123,11 @@ void MainWindow::setAutoPage(bool on)
 
 void MainWindow::setupActions()
 {
-    // One row per command: member, text, shortcut, status tip, slot, needs a document.
+    // One row per command: member, icon, text, shortcut, status tip, slot, needs a document.
     struct Command
     {
         QAction *&action;
+        QIcon icon;
         QString text;
         QString shortcut;
         QString tip;
@@ -133,31 +135,31 @@ void MainWindow::setupActions()
         bool needsDocument;
     };
     const Command commands[] = {
-        {extandAction, tr("减少边距"), QString(), tr("放大图片减少打印边距"),
-         &MainWindow::onExtandClicked, true},
-        {shrinkAction, tr("增加边距"), QString(), tr("缩小图片增加打印边距"),
-         &MainWindow::onShrinkClicked, true},
-        {zoominAction, tr("放大"), QString(), tr("放大画布显示更多细节"),
-         &MainWindow::onZoominClicked, true},
-        {zoomoutAction, tr("缩小"), QString(), tr("缩小画布显示更多图片"),
-         &MainWindow::onZoomoutClicked, true},
-        {openAction, tr("打开文件"), tr("Ctrl+O"), tr("打开需要处理的长图片文件"),
-         &MainWindow::onOpenClicked, false},
-        {saveAction, tr("导出为PDF"), tr("Ctrl+S"), tr("导出到PDF文件"),
-         &MainWindow::onSaveClicked, true},
-        {printAction, tr("打印"), tr("Ctrl+P"), tr("输出到打印机"),
-         &MainWindow::onPrintClicked, true},
-        {exitAction, tr("退出"), tr("Ctrl+X"), tr("关闭窗口退出应用程序"),
-         &MainWindow::onExitClicked, false},
-        {twoColsAction, tr("双排"), QString(), tr("页面单/双排输出切换"),
-         &MainWindow::onTwoColsClicked, true},
-        {pageNumAction, tr("页码"), QString(), tr("页码显示输出切换"),
-         &MainWindow::onPageNumClicked, true},
-        {autoTrimAction, tr("自动切边"), QString(), tr("去除原图四周空白并重新处理"),
-         &MainWindow::onAutoTrimClicked, true},
+        {extandAction, ToolbarIcons::decreaseMarginsIcon(), tr("减少边距"), QString(),
+         tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true},
+        {shrinkAction, ToolbarIcons::increaseMarginsIcon(), tr("增加边距"), QString(),
+         tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true},
+        {zoominAction, ToolbarIcons::zoomInIcon(), tr("放大"), QString(),
+         tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true},
+        {zoomoutAction, ToolbarIcons::zoomOutIcon(), tr("缩小"), QString(),
+         tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true},
+        {openAction, ToolbarIcons::openIcon(), tr("打开文件"), tr("Ctrl+O"),
+         tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false},
+        {saveAction, ToolbarIcons::exportPdfIcon(), tr("导出为PDF"), tr("Ctrl+S"),
+         tr("导出到PDF文件"), &MainWindow::onSaveClicked, true},
+        {printAction, ToolbarIcons::printIcon(), tr("打印"), tr("Ctrl+P"),
+         tr("输出到打印机"), &MainWindow::onPrintClicked, true},
+        {exitAction, QIcon(), tr("退出"), tr("Ctrl+X"),
+         tr("关闭窗口退出应用程序"), &MainWindow::onExitClicked, false},
+        {twoColsAction, ToolbarIcons::twoColumnsIcon(), tr("双排"), QString(),
+         tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true},
+        {pageNumAction, ToolbarIcons::pageNumberIcon(), tr("页码"), QString(),
+         tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true},
+        {autoTrimAction, ToolbarIcons::autoTrimIcon(), tr("自动切边"), QString(),
+         tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true},
     };
     for (const Command &command : commands) {
-        command.action = new QAction(command.text, this);
+        command.action = new QAction(command.icon, command.text, this);
         if (!command.shortcut.isEmpty())
             command.action->setShortcut(QKeySequence(command.shortcut));
         command.action->setStatusTip(command.tip);
@@ -186,7 +188,7 @@ void MainWindow::setupMenus()
     editMenu->addAction(autoTrimAction);
 
     helpMenu = menuBar()->addMenu(tr("帮助"));
-    QAction *aboutAction = helpMenu->addAction(tr("关于"));
+    QAction *aboutAction = helpMenu->addAction(ToolbarIcons::guideIcon(), tr("关于"));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
 }
 
@@ -203,6 +205,8 @@ void MainWindow::setupToolbar()
     mainToolbar->addActions({extandAction, shrinkAction});
     mainToolbar->addSeparator();
     mainToolbar->addActions({zoominAction, zoomoutAction});
+    extandAction->setIcon(ToolbarIcons::decreaseMarginsIcon());
+    shrinkAction->setIcon(ToolbarIcons::increaseMarginsIcon());
 }
 
 void MainWindow::setupStatusBar()
@@ -225,6 +229,7 @@ void MainWindow::setupStatusBar()
     updateButton = new QPushButton(this);
     updateButton->setFixedSize(20, 20);
     updateButton->hide();
+    updateButton->setIcon(ToolbarIcons::updateIcon());
     updateButton->setIconSize(QSize(16, 16));
     updateButton->setStyleSheet(QStringLiteral(
             "QPushButton {     border: none;     background: transparent;     "
@@ -582,7 +587,14 @@ void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
 // ---------------------------------------------------------------------------------------
 // About
 
-void MainWindow::showAboutDialog() {}
+void MainWindow::showAboutDialog()
+{
+    AboutDialog dialog(this);
+    dialog.setLanguage(language);
+    // The window's position includes its frame; the sizes are client sizes.
+    dialog.move(x() + (width() - dialog.width()) / 2, y() + (height() - dialog.height()) / 2);
+    dialog.exec();
+}
 
 // ---------------------------------------------------------------------------------------
 // Updates
