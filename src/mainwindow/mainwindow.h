@@ -150,4 +150,5 @@ private:
     QString language;
 
     friend class tst_MainWindow;
+    friend class tst_UpdateFlow;
 };
