@@ -10,9 +10,7 @@
 
 #include <memory>
 
-
-class tst_SimpleUpdater : public QObject
-{
+class tst_SimpleUpdater : public QObject {
     Q_OBJECT
 
 private slots:
@@ -48,8 +46,8 @@ QByteArray manifestFor(const QString &version)
         "description": "<b>Faster</b> paging", "releaseDate": "2024-05-01", "isForced": false,
         "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
                        "fileSize": 1024}]}]})")
-            .arg(version)
-            .toUtf8();
+        .arg(version)
+        .toUtf8();
 }
 
 QList<UpdateDialog *> openNotices()
@@ -76,15 +74,9 @@ void tst_SimpleUpdater::initTestCase()
     QVERIFY(server.listen());
 }
 
-void tst_SimpleUpdater::init()
-{
-    TestEnvironment::clearSettings();
-}
+void tst_SimpleUpdater::init() { TestEnvironment::clearSettings(); }
 
-void tst_SimpleUpdater::cleanup()
-{
-    closeNotices();
-}
+void tst_SimpleUpdater::cleanup() { closeNotices(); }
 
 void tst_SimpleUpdater::runCheck(SimpleUpdater &updater, const QUrl &url)
 {
@@ -102,17 +94,28 @@ void tst_SimpleUpdater::isNewerVersion_data()
     QTest::addColumn<QString>("running");
     QTest::addColumn<bool>("newer");
 
-    QTest::newRow("minor step") << "2.8.0" << "2.7.1" << true;
-    QTest::newRow("equal") << "2.7.1" << "2.7.1" << false;
-    QTest::newRow("fourth segment") << "2.7.1.1" << "2.7.1" << true;
-    QTest::newRow("trailing zero segment") << "2.7.1.0" << "2.7.1" << true;
-    QTest::newRow("fewer segments") << "2.7" << "2.7.1" << false;
-    QTest::newRow("older with more segments") << "2.7.0.9" << "2.7.1" << false;
-    QTest::newRow("numeric, not textual") << "2.10.0" << "2.9.0" << true;
-    QTest::newRow("suffix ignored") << "2.8.0-beta" << "2.7.1" << true;
-    QTest::newRow("suffix equals plain") << "2.8.0-beta" << "2.8.0" << false;
-    QTest::newRow("empty") << "" << "2.7.1" << false;
-    QTest::newRow("not a version") << "latest" << "2.7.1" << false;
+    QTest::newRow("minor step") << "2.8.0"
+                                << "2.7.1" << true;
+    QTest::newRow("equal") << "2.7.1"
+                           << "2.7.1" << false;
+    QTest::newRow("fourth segment") << "2.7.1.1"
+                                    << "2.7.1" << true;
+    QTest::newRow("trailing zero segment") << "2.7.1.0"
+                                           << "2.7.1" << true;
+    QTest::newRow("fewer segments") << "2.7"
+                                    << "2.7.1" << false;
+    QTest::newRow("older with more segments") << "2.7.0.9"
+                                              << "2.7.1" << false;
+    QTest::newRow("numeric, not textual") << "2.10.0"
+                                          << "2.9.0" << true;
+    QTest::newRow("suffix ignored") << "2.8.0-beta"
+                                    << "2.7.1" << true;
+    QTest::newRow("suffix equals plain") << "2.8.0-beta"
+                                         << "2.8.0" << false;
+    QTest::newRow("empty") << ""
+                           << "2.7.1" << false;
+    QTest::newRow("not a version") << "latest"
+                                   << "2.7.1" << false;
 }
 
 void tst_SimpleUpdater::isNewerVersion()
@@ -132,40 +135,42 @@ void tst_SimpleUpdater::parseReleaseManifest_data()
     QTest::addColumn<bool>("isForced");
     QTest::addColumn<qint64>("fileSize");
 
-    QTest::newRow("first release") << manifestFor("2.8.0").replace("false", "true") << true
-                                   << "2.8.0" << "https://example.invalid/p.exe" << true
-                                   << qint64(1024);
-    QTest::newRow("second release has the windows entry")
-            << QByteArray(R"({"releases": [
+    QTest::newRow("first release")
+        << manifestFor("2.8.0").replace("false", "true") << true << "2.8.0"
+        << "https://example.invalid/p.exe" << true << qint64(1024);
+    QTest::newRow("second release has the windows entry") << QByteArray(R"({"releases": [
                    {"version": "3.0", "platforms": [{"name": "macos", "downloadUrl": "m"}]},
                    {"version": "2.9", "platforms": [{"name": "linux"},
                                                     {"name": "windows", "downloadUrl": "w"}]}]})")
-            << true << "2.9" << "w" << false << qint64(0);
+                                                          << true << "2.9"
+                                                          << "w" << false << qint64(0);
     QTest::newRow("string isForced reads false")
-            << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
+        << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
                    "platforms": [{"name": "windows"}]}]})")
-            << true << "2.8" << "" << false << qint64(0);
-    QTest::newRow("numeric string fileSize")
-            << QByteArray(R"({"releases": [{"version": "2.8",
+        << true << "2.8"
+        << "" << false << qint64(0);
+    QTest::newRow("numeric string fileSize") << QByteArray(R"({"releases": [{"version": "2.8",
                    "platforms": [{"name": "windows", "fileSize": "52428800"}]}]})")
-            << true << "2.8" << "" << false << qint64(52428800);
+                                             << true << "2.8"
+                                             << "" << false << qint64(52428800);
     QTest::newRow("platform name is case-sensitive")
-            << QByteArray(R"({"releases": [{"version": "2.8",
+        << QByteArray(R"({"releases": [{"version": "2.8",
                    "platforms": [{"name": "Windows"}]}]})")
-            << false << "" << "" << false << qint64(0);
+        << false << ""
+        << "" << false << qint64(0);
     QTest::newRow("release without platforms")
-            << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << "" << ""
-            << false << qint64(0);
-    QTest::newRow("empty releases") << QByteArray(R"({"releases": []})") << false << "" << ""
-                                    << false << qint64(0);
+        << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << ""
+        << "" << false << qint64(0);
+    QTest::newRow("empty releases") << QByteArray(R"({"releases": []})") << false << ""
+                                    << "" << false << qint64(0);
     QTest::newRow("missing releases") << QByteArray(R"({"version": "2.8"})") << false << ""
                                       << "" << false << qint64(0);
     QTest::newRow("root is an array") << QByteArray(R"([{"releases": []}])") << false << ""
                                       << "" << false << qint64(0);
     QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << false << ""
                               << "" << false << qint64(0);
-    QTest::newRow("truncated") << manifestFor("2.8.0").left(40) << false << "" << "" << false
-                               << qint64(0);
+    QTest::newRow("truncated") << manifestFor("2.8.0").left(40) << false << ""
+                               << "" << false << qint64(0);
 }
 
 void tst_SimpleUpdater::parseReleaseManifest()
@@ -204,15 +209,22 @@ void tst_SimpleUpdater::startupCheck_data()
     server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
     server.serveJson("/updates/broken.json", "{\"releases\": [");
 
-    QTest::newRow("newer") << "/updates/newer.json" << "" << true;
-    QTest::newRow("equal") << "/updates/equal.json" << "" << false;
-    QTest::newRow("older") << "/updates/older.json" << "" << false;
-    QTest::newRow("skipped") << "/updates/newer.json" << "2.8.0" << false;
-    QTest::newRow("skip matches only the identical text") << "/updates/longer.json" << "2.8.0"
-                                                          << true;
-    QTest::newRow("unparsable") << "/updates/broken.json" << "" << false;
-    QTest::newRow("not found") << "/updates/missing.json" << "" << false;
-    QTest::newRow("unreachable") << "" << "" << false;
+    QTest::newRow("newer") << "/updates/newer.json"
+                           << "" << true;
+    QTest::newRow("equal") << "/updates/equal.json"
+                           << "" << false;
+    QTest::newRow("older") << "/updates/older.json"
+                           << "" << false;
+    QTest::newRow("skipped") << "/updates/newer.json"
+                             << "2.8.0" << false;
+    QTest::newRow("skip matches only the identical text") << "/updates/longer.json"
+                                                          << "2.8.0" << true;
+    QTest::newRow("unparsable") << "/updates/broken.json"
+                                << "" << false;
+    QTest::newRow("not found") << "/updates/missing.json"
+                               << "" << false;
+    QTest::newRow("unreachable") << ""
+                                 << "" << false;
 }
 
 void tst_SimpleUpdater::startupCheck()
@@ -224,8 +236,8 @@ void tst_SimpleUpdater::startupCheck()
         QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
 
     SimpleUpdater updater;
-    runCheck(updater, path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json")
-                                     : server.url(path));
+    runCheck(updater,
+             path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json") : server.url(path));
     QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
 }
 
