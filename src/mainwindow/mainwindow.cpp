@@ -6,6 +6,7 @@
 #include "update/downloadaddress.h"
 #include "update/downloadupdatedialog.h"
 #include "update/installerfile.h"
+#include "update/updateindicator.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
@@ -439,29 +440,13 @@ void MainWindow::onVersionInfoReceived(const QString &latestVersion, bool hasUpd
                                        const QString &updateUrl, const QString &updateLog,
                                        const QString &checksumMD5, const QString &updateSize)
 {
-    const QString running = QString::fromLatin1(appVersion);
     if (!hasUpdate) {
-        updateStatusLabel->setText(QStringLiteral("v%1").arg(running));
-        updateStatusLabel->setStyleSheet(QStringLiteral(
-                "QLabel {     color: #8E8E93;     font-size: 12px;     font-weight: 500;     "
-                "padding: 2px 6px;     background-color: rgba(142, 142, 147, 0.1);     "
-                "border-radius: 4px; }"));
-        updateStatusLabel->setToolTip(tr("当前版本: %1（已是最新）").arg(running));
-        updateStatusLabel->show();
-        updateButton->hide();
+        UpdateIndicator::showUpToDate(updateStatusLabel, updateButton);
         statusBar()->showMessage(tr("当前已是最新版本"), 3000);
         this->hasUpdate = false;
         return;
     }
-    updateStatusLabel->setText(QStringLiteral("v%1→v%2").arg(running, latestVersion));
-    updateStatusLabel->setStyleSheet(QStringLiteral(
-            "QLabel {     color: #FF9F0A;     font-size: 12px;     font-weight: 500;     "
-            "padding: 2px 6px;     background-color: rgba(255, 159, 10, 0.1);     "
-            "border-radius: 4px; }"));
-    updateStatusLabel->setToolTip(
-            tr("当前版本: %1\n服务器版本: %2\n点击右侧图标下载更新").arg(running, latestVersion));
-    updateStatusLabel->show();
-    updateButton->show();
+    UpdateIndicator::showOffer(updateStatusLabel, updateButton, latestVersion);
     statusBar()->showMessage(tr("发现新版本 v%1 可用，点击右侧按钮下载").arg(latestVersion), 5000);
 
     this->latestVersion = latestVersion;
