@@ -8,6 +8,10 @@
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 #include "mainwindow/toolbaricons.h"
+#include "update/downloadaddress.h"
+#include "update/downloadupdatedialog.h"
+#include "update/installerfile.h"
+#include "update/updateindicator.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
@@ -27,15 +31,20 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -603,27 +612,107 @@ void MainWindow::onVersionInfoReceived(const QString &latestVersion, bool hasUpd
                                        const QString &updateUrl, const QString &updateLog,
                                        const QString &checksumMD5, const QString &updateSize)
 {
-    Q_UNUSED(latestVersion);
-    Q_UNUSED(hasUpdate);
-    Q_UNUSED(updateUrl);
-    Q_UNUSED(updateLog);
-    Q_UNUSED(checksumMD5);
-    Q_UNUSED(updateSize);
+    if (!hasUpdate) {
+        UpdateIndicator::showUpToDate(updateStatusLabel, updateButton);
+        statusBar()->showMessage(tr("当前已是最新版本"), 3000);
+        this->hasUpdate = false;
+        return;
+    }
+    UpdateIndicator::showOffer(updateStatusLabel, updateButton, latestVersion);
+    statusBar()->showMessage(tr("发现新版本 v%1 可用，点击右侧按钮下载").arg(latestVersion), 5000);
+
+    this->latestVersion = latestVersion;
+    this->updateUrl = !updateUrl.isEmpty()
+            ? updateUrl
+            : DownloadAddress::fallbackUrl(DownloadAddress::configuredReleaseHost(), latestVersion);
+    this->updateLog = updateLog;
+    this->checksumMD5 = checksumMD5;
+    this->updateSize = updateSize;
+    this->hasUpdate = true;
 }
 
-void MainWindow::showUpdateDialog() {}
+void MainWindow::showUpdateDialog()
+{
+    if (!hasUpdate) {
+        QMessageBox::information(this, tr("检查更新"), tr("当前已是最新版本"), QMessageBox::Ok);
+        return;
+    }
+    downloadDialog = new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5},
+                                              this);
+    connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
+            &MainWindow::startDownload);
+    downloadDialog->move(x() + (width() - downloadDialog->width()) / 2,
+                         y() + (height() - downloadDialog->height()) / 2);
+    // The whole download runs inside this modal loop; a transfer still running when the
+    // dialog closes goes on and saves the file silently.
+    downloadDialog->exec();
+    downloadDialog->deleteLater();
+    downloadDialog = nullptr;
+}
 
-void MainWindow::startDownload() {}
+void MainWindow::startDownload()
+{
+    const QUrl url(updateUrl, QUrl::TolerantMode);
+    if (!DownloadAddress::isWebAddress(url)) {
+        if (downloadDialog)
+            downloadDialog->onDownloadError(tr("下载地址无效"));
+        return;
+    }
+    if (QNetworkReply *abandoned = std::exchange(downloadReply, nullptr)) {
+        // Aborting reports at once; an abandoned transfer must not reach the dialog.
+        abandoned->disconnect(this);
+        abandoned->abort();
+        abandoned->deleteLater();
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Pagivo/%1 (macOS)").arg(QLatin1String(appVersion)));
+    downloadReply = downloadManager->get(request);
+    connect(downloadReply, &QNetworkReply::downloadProgress, this, &MainWindow::onDownloadProgress);
+    connect(downloadReply, &QNetworkReply::finished, this, &MainWindow::onDownloadFinished);
+    connect(downloadReply, &QNetworkReply::errorOccurred, this, &MainWindow::onDownloadError);
+    downloadReply->setProperty("savePath",
+                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                       + QLatin1Char('/')
+                                       + DownloadAddress::savedFileName(url, latestVersion));
+}
 
 void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
-    Q_UNUSED(bytesReceived);
-    Q_UNUSED(bytesTotal);
+    if (!downloadDialog)
+        return;
+    const qint64 percent = bytesTotal > 0 ? bytesReceived * 100 / bytesTotal : 0;
+    downloadDialog->onDownloadProgress(static_cast<int>(percent), bytesReceived, bytesTotal);
 }
 
-void MainWindow::onDownloadFinished() {}
+void MainWindow::onDownloadFinished()
+{
+    QNetworkReply *reply = std::exchange(downloadReply, nullptr);
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        if (downloadDialog)
+            downloadDialog->onDownloadError(reply->errorString());
+        return;
+    }
+    const QString savePath = reply->property("savePath").toString();
+    QString error;
+    const bool saved = InstallerFile::save(savePath, reply->readAll(), error);
+    if (!downloadDialog)
+        return;
+    if (saved)
+        downloadDialog->onDownloadFinished(savePath);
+    else
+        downloadDialog->onDownloadError(tr("无法保存文件: %1").arg(error));
+}
 
 void MainWindow::onDownloadError(QNetworkReply::NetworkError error)
 {
     Q_UNUSED(error);
+    if (downloadReply && downloadDialog)
+        downloadDialog->onDownloadError(downloadReply->errorString());
 }

@@ -154,4 +154,5 @@ private:
 
     friend class tst_MainWindow;
     friend class tst_DocumentCommands;
+    friend class tst_UpdateFlow;
 };
