@@ -1,6 +1,7 @@
 #include "app/buildconfig.h"
 #include "app/config.h"
 #include "mainwindow/mainwindow.h"
+#include "update/simpleupdater.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -24,6 +25,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(appVersion));
     QCoreApplication::setOrganizationName(QStringLiteral("norvane"));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
+
+    // The checker and any notice it opens live until the process ends; the static pointer
+    // keeps it reachable for leak checkers.
+    QString releaseHost;
+    readConfigValue(path, QStringLiteral("updatehost"), releaseHost);
+    static SimpleUpdater *const updater = new SimpleUpdater;
+    updater->setUpdateUrl(manifestUrl(releaseHostSetting(releaseHost), language));
+    updater->checkForUpdatesSilently();
 
     MainWindow window;
     window.setLanguage(language);

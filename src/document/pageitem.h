@@ -68,6 +68,7 @@ protected:
 private:
     friend class tst_PageItem;
     friend class tst_PreviewItem;
+    friend class tst_DocumentCommands;
 
     void setBandHeight(double height);
     /** The image rows drawn for this page: [top, bottom) with the edges rounded. */

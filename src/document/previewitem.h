@@ -57,6 +57,7 @@ protected:
 
 private:
     friend class tst_PreviewItem;
+    friend class tst_DocumentCommands;
 
     void recomputeMargins();
     QRectF pageArea() const;

@@ -10,9 +10,14 @@
 #include "mainwindow/toolbaricons.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
+#include "update/downloadaddress.h"
+#include "update/downloadupdatedialog.h"
+#include "update/installerfile.h"
+#include "update/updateindicator.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
+#include "widgets/aboutdialog.h"
 #include "widgets/popup.h"
 #include "widgets/screenscale.h"
 
@@ -28,18 +33,23 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -127,10 +137,11 @@ void MainWindow::setAutoPage(bool on)
 
 void MainWindow::setupActions()
 {
-    // One row per command: member, text, shortcut, status tip, slot, needs a document.
+    // One row per command: member, icon, text, shortcut, status tip, slot, needs a document.
     struct Command
     {
         QAction *&action;
+        QIcon icon;
         QString text;
         QString shortcut;
         QString tip;
@@ -138,31 +149,31 @@ void MainWindow::setupActions()
         bool needsDocument;
     };
     const Command commands[] = {
-        {extandAction, tr("减少边距"), QString(), tr("放大图片减少打印边距"),
-         &MainWindow::onExtandClicked, true},
-        {shrinkAction, tr("增加边距"), QString(), tr("缩小图片增加打印边距"),
-         &MainWindow::onShrinkClicked, true},
-        {zoominAction, tr("放大"), QString(), tr("放大画布显示更多细节"),
-         &MainWindow::onZoominClicked, true},
-        {zoomoutAction, tr("缩小"), QString(), tr("缩小画布显示更多图片"),
-         &MainWindow::onZoomoutClicked, true},
-        {openAction, tr("打开文件"), tr("Ctrl+O"), tr("打开需要处理的长图片文件"),
-         &MainWindow::onOpenClicked, false},
-        {saveAction, tr("导出为PDF"), tr("Ctrl+S"), tr("导出到PDF文件"),
-         &MainWindow::onSaveClicked, true},
-        {printAction, tr("打印"), tr("Ctrl+P"), tr("输出到打印机"),
-         &MainWindow::onPrintClicked, true},
-        {exitAction, tr("退出"), tr("Ctrl+X"), tr("关闭窗口退出应用程序"),
-         &MainWindow::onExitClicked, false},
-        {twoColsAction, tr("双排"), QString(), tr("页面单/双排输出切换"),
-         &MainWindow::onTwoColsClicked, true},
-        {pageNumAction, tr("页码"), QString(), tr("页码显示输出切换"),
-         &MainWindow::onPageNumClicked, true},
-        {autoTrimAction, tr("自动切边"), QString(), tr("去除原图四周空白并重新处理"),
-         &MainWindow::onAutoTrimClicked, true},
+        {extandAction, ToolbarIcons::decreaseMarginsIcon(), tr("减少边距"), QString(),
+         tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true},
+        {shrinkAction, ToolbarIcons::increaseMarginsIcon(), tr("增加边距"), QString(),
+         tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true},
+        {zoominAction, ToolbarIcons::zoomInIcon(), tr("放大"), QString(),
+         tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true},
+        {zoomoutAction, ToolbarIcons::zoomOutIcon(), tr("缩小"), QString(),
+         tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true},
+        {openAction, ToolbarIcons::openIcon(), tr("打开文件"), tr("Ctrl+O"),
+         tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false},
+        {saveAction, ToolbarIcons::exportPdfIcon(), tr("导出为PDF"), tr("Ctrl+S"),
+         tr("导出到PDF文件"), &MainWindow::onSaveClicked, true},
+        {printAction, ToolbarIcons::printIcon(), tr("打印"), tr("Ctrl+P"),
+         tr("输出到打印机"), &MainWindow::onPrintClicked, true},
+        {exitAction, QIcon(), tr("退出"), tr("Ctrl+X"),
+         tr("关闭窗口退出应用程序"), &MainWindow::onExitClicked, false},
+        {twoColsAction, ToolbarIcons::twoColumnsIcon(), tr("双排"), QString(),
+         tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true},
+        {pageNumAction, ToolbarIcons::pageNumberIcon(), tr("页码"), QString(),
+         tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true},
+        {autoTrimAction, ToolbarIcons::autoTrimIcon(), tr("自动切边"), QString(),
+         tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true},
     };
     for (const Command &command : commands) {
-        command.action = new QAction(command.text, this);
+        command.action = new QAction(command.icon, command.text, this);
         if (!command.shortcut.isEmpty())
             command.action->setShortcut(QKeySequence(command.shortcut));
         command.action->setStatusTip(command.tip);
@@ -191,7 +202,7 @@ void MainWindow::setupMenus()
     editMenu->addAction(autoTrimAction);
 
     helpMenu = menuBar()->addMenu(tr("帮助"));
-    QAction *aboutAction = helpMenu->addAction(tr("关于"));
+    QAction *aboutAction = helpMenu->addAction(ToolbarIcons::guideIcon(), tr("关于"));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
 }
 
@@ -208,6 +219,8 @@ void MainWindow::setupToolbar()
     mainToolbar->addActions({extandAction, shrinkAction});
     mainToolbar->addSeparator();
     mainToolbar->addActions({zoominAction, zoomoutAction});
+    extandAction->setIcon(ToolbarIcons::decreaseMarginsIcon());
+    shrinkAction->setIcon(ToolbarIcons::increaseMarginsIcon());
 }
 
 void MainWindow::setupStatusBar()
@@ -230,6 +243,7 @@ void MainWindow::setupStatusBar()
     updateButton = new QPushButton(this);
     updateButton->setFixedSize(20, 20);
     updateButton->hide();
+    updateButton->setIcon(ToolbarIcons::updateIcon());
     updateButton->setIconSize(QSize(16, 16));
     updateButton->setStyleSheet(QStringLiteral(
             "QPushButton {     border: none;     background: transparent;     "
@@ -619,7 +633,14 @@ void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
 // ---------------------------------------------------------------------------------------
 // About
 
-void MainWindow::showAboutDialog() {}
+void MainWindow::showAboutDialog()
+{
+    AboutDialog dialog(this);
+    dialog.setLanguage(language);
+    // The window's position includes its frame; the sizes are client sizes.
+    dialog.move(x() + (width() - dialog.width()) / 2, y() + (height() - dialog.height()) / 2);
+    dialog.exec();
+}
 
 // ---------------------------------------------------------------------------------------
 // Updates
@@ -628,27 +649,107 @@ void MainWindow::onVersionInfoReceived(const QString &latestVersion, bool hasUpd
                                        const QString &updateUrl, const QString &updateLog,
                                        const QString &checksumMD5, const QString &updateSize)
 {
-    Q_UNUSED(latestVersion);
-    Q_UNUSED(hasUpdate);
-    Q_UNUSED(updateUrl);
-    Q_UNUSED(updateLog);
-    Q_UNUSED(checksumMD5);
-    Q_UNUSED(updateSize);
+    if (!hasUpdate) {
+        UpdateIndicator::showUpToDate(updateStatusLabel, updateButton);
+        statusBar()->showMessage(tr("当前已是最新版本"), 3000);
+        this->hasUpdate = false;
+        return;
+    }
+    UpdateIndicator::showOffer(updateStatusLabel, updateButton, latestVersion);
+    statusBar()->showMessage(tr("发现新版本 v%1 可用，点击右侧按钮下载").arg(latestVersion), 5000);
+
+    this->latestVersion = latestVersion;
+    this->updateUrl = !updateUrl.isEmpty()
+            ? updateUrl
+            : DownloadAddress::fallbackUrl(DownloadAddress::configuredReleaseHost(), latestVersion);
+    this->updateLog = updateLog;
+    this->checksumMD5 = checksumMD5;
+    this->updateSize = updateSize;
+    this->hasUpdate = true;
 }
 
-void MainWindow::showUpdateDialog() {}
+void MainWindow::showUpdateDialog()
+{
+    if (!hasUpdate) {
+        QMessageBox::information(this, tr("检查更新"), tr("当前已是最新版本"), QMessageBox::Ok);
+        return;
+    }
+    downloadDialog = new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5},
+                                              this);
+    connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
+            &MainWindow::startDownload);
+    downloadDialog->move(x() + (width() - downloadDialog->width()) / 2,
+                         y() + (height() - downloadDialog->height()) / 2);
+    // The whole download runs inside this modal loop; a transfer still running when the
+    // dialog closes goes on and saves the file silently.
+    downloadDialog->exec();
+    downloadDialog->deleteLater();
+    downloadDialog = nullptr;
+}
 
-void MainWindow::startDownload() {}
+void MainWindow::startDownload()
+{
+    const QUrl url(updateUrl, QUrl::TolerantMode);
+    if (!DownloadAddress::isWebAddress(url)) {
+        if (downloadDialog)
+            downloadDialog->onDownloadError(tr("下载地址无效"));
+        return;
+    }
+    if (QNetworkReply *abandoned = std::exchange(downloadReply, nullptr)) {
+        // Aborting reports at once; an abandoned transfer must not reach the dialog.
+        abandoned->disconnect(this);
+        abandoned->abort();
+        abandoned->deleteLater();
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Pagivo/%1 (macOS)").arg(QLatin1String(appVersion)));
+    downloadReply = downloadManager->get(request);
+    connect(downloadReply, &QNetworkReply::downloadProgress, this, &MainWindow::onDownloadProgress);
+    connect(downloadReply, &QNetworkReply::finished, this, &MainWindow::onDownloadFinished);
+    connect(downloadReply, &QNetworkReply::errorOccurred, this, &MainWindow::onDownloadError);
+    downloadReply->setProperty("savePath",
+                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                       + QLatin1Char('/')
+                                       + DownloadAddress::savedFileName(url, latestVersion));
+}
 
 void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
-    Q_UNUSED(bytesReceived);
-    Q_UNUSED(bytesTotal);
+    if (!downloadDialog)
+        return;
+    const qint64 percent = bytesTotal > 0 ? bytesReceived * 100 / bytesTotal : 0;
+    downloadDialog->onDownloadProgress(static_cast<int>(percent), bytesReceived, bytesTotal);
 }
 
-void MainWindow::onDownloadFinished() {}
+void MainWindow::onDownloadFinished()
+{
+    QNetworkReply *reply = std::exchange(downloadReply, nullptr);
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        if (downloadDialog)
+            downloadDialog->onDownloadError(reply->errorString());
+        return;
+    }
+    const QString savePath = reply->property("savePath").toString();
+    QString error;
+    const bool saved = InstallerFile::save(savePath, reply->readAll(), error);
+    if (!downloadDialog)
+        return;
+    if (saved)
+        downloadDialog->onDownloadFinished(savePath);
+    else
+        downloadDialog->onDownloadError(tr("无法保存文件: %1").arg(error));
+}
 
 void MainWindow::onDownloadError(QNetworkReply::NetworkError error)
 {
     Q_UNUSED(error);
+    if (downloadReply && downloadDialog)
+        downloadDialog->onDownloadError(downloadReply->errorString());
 }

@@ -156,4 +156,6 @@ private:
     friend class tst_MainView;
     friend class tst_LeftView;
     friend class tst_PdfExporter;
+    friend class tst_DocumentCommands;
+    friend class tst_UpdateFlow;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QUrl;
+
+/**
+ * Rules for the addresses that arrive from the network: which of them may be opened or
+ * downloaded, where the installer falls back to, and the name it is saved under.
+ */
+class DownloadAddress {
+public:
+    /** Only web addresses are handed to the browser or downloaded; anything else could make
+        the desktop shell open or run a local file. */
+    static bool isWebAddress(const QUrl &url);
+
+    /** The release host set as `updatehost` in user.ini, or the built-in one. */
+    static QString configuredReleaseHost();
+
+    /** The installer address on \a releaseHost used when the version information has none. */
+    static QString fallbackUrl(const QString &releaseHost, const QString &version);
+
+    /** The file name used when the address gives no usable one. */
+    static QString fallbackFileName(const QString &version);
+
+    /**
+     * The name the installer at \a url is saved under: the last path segment without any
+     * query, with the characters Windows forbids in file names replaced by "_"; the fallback
+     * name for \a version when that leaves nothing usable.
+     */
+    static QString savedFileName(const QUrl &url, const QString &version);
+};

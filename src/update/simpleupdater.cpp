@@ -1,0 +1,142 @@
+#include "update/simpleupdater.h"
+
+#include "app/buildconfig.h"
+#include "update/updatedialog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QVersionNumber>
+#include <QtDebug>
+
+#include <utility>
+
+namespace {
+
+const QString currentPlatformName = QStringLiteral("windows");
+const QString skippedVersionKey = QStringLiteral("updater/skippedVersion");
+
+/** The platform object of \a release for this platform, or an empty object. */
+QJsonObject platformEntry(const QJsonObject &release)
+{
+    const QJsonArray platforms = release.value(QLatin1String("platforms")).toArray();
+    for (const QJsonValue &platform : platforms) {
+        const QJsonObject entry = platform.toObject();
+        if (entry.value(QLatin1String("name")).toString() == currentPlatformName)
+            return entry;
+    }
+    return {};
+}
+
+} // namespace
+
+SimpleUpdater::SimpleUpdater(QObject *parent)
+    : QObject(parent), networkManager(new QNetworkAccessManager(this))
+{
+}
+
+SimpleUpdater::~SimpleUpdater() { abandonPendingCheck(); }
+
+void SimpleUpdater::setUpdateUrl(const QString &url) { updateUrl = url; }
+
+void SimpleUpdater::checkForUpdatesSilently()
+{
+    if (updateUrl.isEmpty()) {
+        qWarning("Update URL is not set");
+        return;
+    }
+    abandonPendingCheck();
+
+    QNetworkRequest request(QUrl(updateUrl, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Pagivo/%1").arg(QLatin1String(appVersion)));
+    request.setRawHeader("Accept", "application/json");
+    currentReply = networkManager->get(request);
+    connect(currentReply, &QNetworkReply::finished, this, &SimpleUpdater::onUpdateCheckFinished);
+    connect(currentReply, &QNetworkReply::downloadProgress, this,
+            &SimpleUpdater::onDownloadProgress);
+}
+
+void SimpleUpdater::abandonPendingCheck()
+{
+    QNetworkReply *reply = std::exchange(currentReply, nullptr);
+    if (!reply)
+        return;
+    // Aborting emits finished() at once; the abandoned reply must not be taken for the
+    // current one.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void SimpleUpdater::onUpdateCheckFinished()
+{
+    if (!currentReply)
+        return;
+    QNetworkReply *reply = std::exchange(currentReply, nullptr);
+    const QNetworkReply::NetworkError error = reply->error();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+
+    if (error != QNetworkReply::NoError || !parseReleaseManifest(body))
+        return;
+    if (!isNewerVersion(latestRelease.version, QString::fromLatin1(appVersion)))
+        return;
+    if (isSkipped(latestRelease.version))
+        return;
+
+    auto *dialog = new UpdateDialog(latestRelease);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void SimpleUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    Q_UNUSED(bytesReceived);
+    Q_UNUSED(bytesTotal);
+}
+
+bool SimpleUpdater::isSkipped(const QString &version)
+{
+    return QSettings().value(skippedVersionKey).toString() == version;
+}
+
+bool SimpleUpdater::isNewerVersion(const QString &releaseVersion, const QString &runningVersion)
+{
+    return QVersionNumber::compare(QVersionNumber::fromString(releaseVersion),
+                                   QVersionNumber::fromString(runningVersion))
+        > 0;
+}
+
+bool SimpleUpdater::parseReleaseManifest(const QByteArray &manifest)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(manifest, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return false;
+    const QJsonArray releases = document.object().value(QLatin1String("releases")).toArray();
+    if (releases.isEmpty())
+        return false;
+
+    // The manifest lists its newest release first, so the first match is the one on offer.
+    for (const QJsonValue &value : releases) {
+        const QJsonObject release = value.toObject();
+        const QJsonObject platform = platformEntry(release);
+        if (platform.isEmpty())
+            continue;
+        latestRelease.version = release.value(QLatin1String("version")).toString();
+        latestRelease.title = release.value(QLatin1String("title")).toString();
+        latestRelease.description = release.value(QLatin1String("description")).toString();
+        latestRelease.releaseDate = release.value(QLatin1String("releaseDate")).toString();
+        latestRelease.isForced = release.value(QLatin1String("isForced")).toBool(false);
+        latestRelease.platform = currentPlatformName;
+        latestRelease.downloadUrl = platform.value(QLatin1String("downloadUrl")).toString();
+        latestRelease.fileSize = platform.value(QLatin1String("fileSize")).toVariant().toLongLong();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,133 @@
+#include "update/updatedialog.h"
+
+#include "update/downloadaddress.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+UpdateDialog::UpdateDialog(const ReleaseInfo &info, QWidget *parent)
+    : QDialog(parent), releaseInfo(info)
+{
+    setupUi();
+    applyStyles();
+    setWindowTitle(QStringLiteral("Pagivo 软件更新"));
+    setFixedSize(500, 400);
+}
+
+UpdateDialog::~UpdateDialog() = default;
+
+void UpdateDialog::setupUi()
+{
+    titleLabel = new QLabel(QStringLiteral("发现新版本 %1").arg(releaseInfo.version), this);
+    titleLabel->setAlignment(Qt::AlignCenter);
+
+    iconLabel = new QLabel(this);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    iconLabel->setFixedSize(64, 64);
+    iconLabel->setPixmap(updateIconPixmap());
+
+    notesBrowser = new QTextBrowser(this);
+    notesBrowser->setHtml(buildReleaseNotesHtml(releaseInfo));
+    notesBrowser->setMaximumHeight(200);
+
+    downloadButton = new QPushButton(QStringLiteral("立即下载"), this);
+    remindLaterButton = new QPushButton(QStringLiteral("稍后提醒"), this);
+    skipVersionButton = new QPushButton(QStringLiteral("跳过此版本"), this);
+    for (QPushButton *button : { downloadButton, remindLaterButton, skipVersionButton })
+        button->setFixedHeight(32);
+    connect(downloadButton, &QPushButton::clicked, this, &UpdateDialog::onDownloadClicked);
+    connect(remindLaterButton, &QPushButton::clicked, this, &UpdateDialog::onRemindLaterClicked);
+    connect(skipVersionButton, &QPushButton::clicked, this, &UpdateDialog::onSkipVersionClicked);
+
+    auto *buttonRow = new QWidget(this);
+    auto *buttonLayout = new QHBoxLayout(buttonRow);
+    buttonLayout->addWidget(skipVersionButton);
+    buttonLayout->addStretch();
+    buttonLayout->addWidget(remindLaterButton);
+    buttonLayout->addWidget(downloadButton);
+
+    auto *mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(40, 20, 40, 20);
+    mainLayout->setSpacing(15);
+    mainLayout->addWidget(titleLabel);
+    mainLayout->addWidget(iconLabel);
+    mainLayout->addWidget(notesBrowser, 1);
+    mainLayout->addWidget(buttonRow);
+}
+
+void UpdateDialog::applyStyles()
+{
+    QFont dialogFont = font();
+    dialogFont.setPointSize(14);
+    setFont(dialogFont);
+
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setBrush(QPalette::All, QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
+    setPalette(background);
+
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSize(16);
+    titleFont.setWeight(QFont::Bold);
+    titleLabel->setFont(titleFont);
+
+    downloadButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #4A90E2; color: white; border: none; "
+        "border-radius: 4px; padding: 6px 20px; }QPushButton:hover { background-color: "
+        "#357ABD; }QPushButton:pressed { background-color: #2968A3; }"));
+    const QString secondary = QStringLiteral(
+        "QPushButton { background-color: #E0E0E0; color: #333; border: none; "
+        "border-radius: 4px; padding: 6px 16px; }QPushButton:hover { background-color: "
+        "#D0D0D0; }");
+    remindLaterButton->setStyleSheet(secondary);
+    skipVersionButton->setStyleSheet(secondary);
+}
+
+QString UpdateDialog::buildReleaseNotesHtml(const ReleaseInfo &info)
+{
+    QString html = QStringLiteral("<h3>%1</h3>").arg(info.title);
+    if (!info.releaseDate.isEmpty())
+        html += QStringLiteral("<p><b>发布日期：</b>%1</p>").arg(info.releaseDate);
+    html += QStringLiteral("<p>%1</p>").arg(info.description);
+    return html;
+}
+
+QPixmap UpdateDialog::updateIconPixmap()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x4A, 0x90, 0xE2));
+    painter.drawEllipse(QRect(QPoint(8, 8), QPoint(55, 55)));
+    painter.setPen(QPen(Qt::white, 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLine(32, 20, 32, 44);
+    painter.drawLine(20, 32, 32, 20);
+    painter.drawLine(44, 32, 32, 20);
+    return pixmap;
+}
+
+void UpdateDialog::onDownloadClicked()
+{
+    // The address comes from the network: only a web page goes to the browser.
+    const QUrl url(releaseInfo.downloadUrl, QUrl::TolerantMode);
+    if (DownloadAddress::isWebAddress(url))
+        QDesktopServices::openUrl(url);
+    accept();
+}
+
+void UpdateDialog::onRemindLaterClicked() { reject(); }
+
+void UpdateDialog::onSkipVersionClicked()
+{
+    QSettings().setValue(QStringLiteral("updater/skippedVersion"), releaseInfo.version);
+    reject();
+}

@@ -1,0 +1,374 @@
+#include "app/config.h"
+#include "document/pageitem.h"
+#include "document/previewitem.h"
+#include "mainwindow/mainwindow.h"
+#include "support/testenvironment.h"
+#include "views/leftview.h"
+#include "views/mainview.h"
+#include "widgets/popup.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+// The document commands of the main window, driven the way the user drives them: a real image
+// file is loaded, paginated, laid out and trimmed.
+class tst_DocumentCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void paginatesIntoBandsAndSheets();
+    void sheetCountsPerLayout_data();
+    void sheetCountsPerLayout();
+    void refusalsKeepTheDocument_data();
+    void refusalsKeepTheDocument();
+    void smallestImageIsPaginated();
+    void marginCommandsStepAndSave();
+    void storedMarginAppliesToNewSheets();
+    void layoutSwitchKeepsSheets();
+    void pageNumbersSurviveNewDocument();
+    void droppedFileOpens_data();
+    void droppedFileOpens();
+    void nonLocalDropIsIgnored();
+    void snappingMovesBreaksOntoBlankRows();
+    void trimCutsBordersAndKeepsLayout();
+    void trimWithoutBorderShowsToast();
+
+private:
+    QString writeImage(const QString &name, const QImage &image) const;
+    static QImage whiteImage(int width, int height);
+    static QList<PageItem *> pages(QGraphicsScene *scene);
+    static QList<PreviewItem *> sheets(QGraphicsScene *scene);
+    QString toastText() const;
+    void drop(const QList<QUrl> &urls);
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_DocumentCommands::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
+
+void tst_DocumentCommands::init()
+{
+    QFile::remove(configFilePath());
+    window = std::make_unique<MainWindow>();
+    window->setAutoPage(false);
+}
+
+void tst_DocumentCommands::cleanup()
+{
+    window.reset();
+    if (PreviewItem::showPageNumbers)
+        PreviewItem::togglePageNumbers();
+}
+
+QString tst_DocumentCommands::writeImage(const QString &name, const QImage &image) const
+{
+    const QString path = environment->dir() + QLatin1Char('/') + name;
+    if (!image.save(path))
+        qFatal("cannot write the test image %s", qPrintable(path));
+    return path;
+}
+
+QImage tst_DocumentCommands::whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QList<PageItem *> tst_DocumentCommands::pages(QGraphicsScene *scene)
+{
+    QList<PageItem *> result;
+    const QList<QGraphicsItem *> items = scene->items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (auto *page = qgraphicsitem_cast<PageItem *>(item))
+            result.append(page);
+    }
+    std::sort(result.begin(), result.end(),
+              [](const PageItem *a, const PageItem *b) { return a->pageIndex() < b->pageIndex(); });
+    return result;
+}
+
+QList<PreviewItem *> tst_DocumentCommands::sheets(QGraphicsScene *scene)
+{
+    QList<PreviewItem *> result;
+    const QList<QGraphicsItem *> items = scene->items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (auto *sheet = qgraphicsitem_cast<PreviewItem *>(item))
+            result.append(sheet);
+    }
+    std::sort(result.begin(), result.end(), [](const PreviewItem *a, const PreviewItem *b) {
+        return a->sheetIndex() < b->sheetIndex();
+    });
+    return result;
+}
+
+QString tst_DocumentCommands::toastText() const
+{
+    return window->popup->isVisible() ? window->popup->findChild<QLabel *>()->text() : QString();
+}
+
+void tst_DocumentCommands::drop(const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Sent events of this type are dropped unless a real drag is running: call the handler.
+    window->dropEvent(&event);
+}
+
+void tst_DocumentCommands::paginatesIntoBandsAndSheets()
+{
+    window->loadImage(writeImage(QStringLiteral("w100.png"), whiteImage(100, 950)));
+
+    // 142 rows a page: 7 pages, each starting where the one above ends.
+    const QList<PageItem *> segments = pages(window->pageScene.get());
+    QCOMPARE(segments.size(), 7);
+    for (int i = 0; i < segments.size(); ++i) {
+        QCOMPARE(segments.at(i)->sourceRect, QRectF(0, 142.0 * i, 100, 142));
+        QCOMPARE(segments.at(i)->pos(), QPointF(0, 162.0 * i));
+    }
+    QCOMPARE(window->pageScene->sceneRect(), QRectF(0, 0, 100, 7 * 162));
+    QCOMPARE(window->singleScene->sceneRect().width(), 120.0);
+    QCOMPARE(window->quadScene->sceneRect().height(), 2 * (sheets(window->quadScene.get()).first()->boundingRect().height() + 32));
+    for (const QAction *action : std::as_const(window->documentActions))
+        QVERIFY(action->isEnabled());
+    QCOMPARE(window->mainView->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+void tst_DocumentCommands::sheetCountsPerLayout_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("single");
+    QTest::addColumn<int>("quad");
+    QTest::newRow("nine pages") << 9 * 142 - 5 << 9 << 3;
+    QTest::newRow("exact multiple: no empty page") << 8 * 142 << 8 << 2;
+    QTest::newRow("one page") << 50 << 1 << 1;
+}
+
+void tst_DocumentCommands::sheetCountsPerLayout()
+{
+    QFETCH(int, height);
+    QFETCH(int, single);
+    QFETCH(int, quad);
+    window->loadImage(writeImage(QStringLiteral("count.png"), whiteImage(100, height)));
+    const QList<PreviewItem *> singles = sheets(window->singleScene.get());
+    const QList<PreviewItem *> quads = sheets(window->quadScene.get());
+    QCOMPARE(singles.size(), single);
+    QCOMPARE(quads.size(), quad);
+    for (int i = 0; i < singles.size(); ++i)
+        QCOMPARE(singles.at(i)->sheetIndex(), i);
+    QCOMPARE(quads.last()->nextSheet(), nullptr);
+    if (quads.size() > 1)
+        QCOMPARE(quads.first()->nextSheet(), quads.at(1));
+}
+
+void tst_DocumentCommands::refusalsKeepTheDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        whiteImage(200, 300).save(&buffer, "PNG");
+    }
+    QByteArray narrow;
+    {
+        QBuffer buffer(&narrow);
+        buffer.open(QIODevice::WriteOnly);
+        whiteImage(10, 5000).save(&buffer, "PNG");
+    }
+    QTest::newRow("damaged png") << "damaged.png" << png.left(png.size() / 2);
+    QTest::newRow("not an image") << "notes.png" << QByteArray("hello");
+    QTest::newRow("pdf in capitals") << "long.PDF" << png;
+    QTest::newRow("ten pixels wide") << "narrow.png" << narrow;
+    QTest::newRow("missing file") << "" << QByteArray();
+}
+
+void tst_DocumentCommands::refusalsKeepTheDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    window->loadImage(writeImage(QStringLiteral("good.png"), whiteImage(100, 950)));
+    const QList<PageItem *> before = pages(window->pageScene.get());
+
+    QString path = environment->dir() + QStringLiteral("/missing.png");
+    if (!name.isEmpty()) {
+        path = environment->dir() + QLatin1Char('/') + name;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    window->loadImage(path);
+
+    QCOMPARE(toastText(), QStringLiteral("不支持的图片格式或文件已损坏"));
+    QCOMPARE(pages(window->pageScene.get()), before);
+    QCOMPARE(sheets(window->singleScene.get()).size(), 7);
+    QVERIFY(window->saveAction->isEnabled());
+}
+
+void tst_DocumentCommands::smallestImageIsPaginated()
+{
+    window->loadImage(writeImage(QStringLiteral("tiny.png"), whiteImage(11, 11)));
+    QCOMPARE(pages(window->pageScene.get()).size(), 1);
+    QCOMPARE(toastText(), QString());
+}
+
+void tst_DocumentCommands::marginCommandsStepAndSave()
+{
+    window->loadImage(writeImage(QStringLiteral("m.png"), whiteImage(100, 950)));
+    QStringList saved;
+    for (int i = 0; i < 3; ++i) {
+        window->onExtandClicked();
+        QString value;
+        readConfigValue(configFilePath(), QStringLiteral("marginsc"), value);
+        saved << value;
+    }
+    QCOMPARE(saved, QStringList({"5", "0", "0"}));
+    saved.clear();
+    for (int i = 0; i < 7; ++i) {
+        window->onShrinkClicked();
+        QString value;
+        readConfigValue(configFilePath(), QStringLiteral("marginsc"), value);
+        saved << value;
+    }
+    QCOMPARE(saved, QStringList({"5", "10", "15", "20", "25", "30", "30"}));
+}
+
+void tst_DocumentCommands::storedMarginAppliesToNewSheets()
+{
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QStringLiteral("15"));
+    window->loadImage(writeImage(QStringLiteral("m15.png"), whiteImage(100, 950)));
+    // Both layouts start from the stored percentage.
+    window->onShrinkClicked();
+    QString value;
+    readConfigValue(configFilePath(), QStringLiteral("marginsc"), value);
+    QCOMPARE(value, QStringLiteral("20"));
+    window->onTwoColsClicked();
+    window->onExtandClicked();
+    readConfigValue(configFilePath(), QStringLiteral("marginsc"), value);
+    QCOMPARE(value, QStringLiteral("10"));
+}
+
+void tst_DocumentCommands::layoutSwitchKeepsSheets()
+{
+    window->loadImage(writeImage(QStringLiteral("l.png"), whiteImage(100, 950)));
+    PreviewItem *first = sheets(window->singleScene.get()).first();
+    first->setSelected(true);
+    const QTransform scale = window->leftView->transform();
+
+    window->onTwoColsClicked();
+    QCOMPARE(window->sheetScene, window->quadScene.get());
+    QCOMPARE(window->leftView->scene(), window->quadScene.get());
+    QCOMPARE(window->leftView->transform(), scale);
+
+    window->onTwoColsClicked();
+    QCOMPARE(window->leftView->scene(), window->singleScene.get());
+    QCOMPARE(sheets(window->singleScene.get()).first(), first);
+    QVERIFY(first->isSelected());
+}
+
+void tst_DocumentCommands::pageNumbersSurviveNewDocument()
+{
+    window->onPageNumClicked();
+    QVERIFY2(!PreviewItem::showPageNumbers, "switching without sheets must do nothing");
+
+    window->loadImage(writeImage(QStringLiteral("p.png"), whiteImage(100, 950)));
+    window->onPageNumClicked();
+    QVERIFY(PreviewItem::showPageNumbers);
+    window->loadImage(writeImage(QStringLiteral("p2.png"), whiteImage(120, 950)));
+    QVERIFY(PreviewItem::showPageNumbers);
+}
+
+void tst_DocumentCommands::droppedFileOpens_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "drop.png";
+    QTest::newRow("blanks and Chinese") << "长 图 片.png";
+}
+
+void tst_DocumentCommands::droppedFileOpens()
+{
+    QFETCH(QString, name);
+    const QString path = writeImage(name, whiteImage(100, 300));
+    const QString other = writeImage(QStringLiteral("second.png"), whiteImage(200, 300));
+    drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(other)});
+    QCOMPARE(window->pixmap.width(), 100);
+    QCOMPARE(pages(window->pageScene.get()).size(), 3);
+    QString folder;
+    readConfigValue(configFilePath(), QStringLiteral("imagedir"), folder);
+    QVERIFY2(folder.isEmpty(), "a drop must not change the remembered folder");
+}
+
+void tst_DocumentCommands::nonLocalDropIsIgnored()
+{
+    drop({QUrl(QStringLiteral("https://example.invalid/long.png"))});
+    drop({});
+    QVERIFY(window->pixmap.isNull());
+    QCOMPARE(toastText(), QString());
+}
+
+void tst_DocumentCommands::snappingMovesBreaksOntoBlankRows()
+{
+    // Black text lines of 20 rows with 10-row gaps: fixed breaks cut through lines.
+    QImage image = whiteImage(100, 950);
+    QPainter painter(&image);
+    for (int y = 0; y < 950; y += 30)
+        painter.fillRect(0, y, 100, 20, Qt::black);
+    painter.end();
+    window->setAutoPage(true);
+    window->loadImage(writeImage(QStringLiteral("text.png"), image));
+
+    const QList<PageItem *> segments = pages(window->pageScene.get());
+    for (PageItem *segment : segments.mid(0, segments.size() - 1)) {
+        const int breakRow = qFloor(segment->sourceRect.bottom());
+        QCOMPARE(image.pixelColor(10, breakRow), QColor(Qt::white));
+    }
+    QCOMPARE(segments.last()->sourceRect.bottom(), 7 * 142.0);
+}
+
+void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()
+{
+    QImage image = whiteImage(300, 900);
+    QPainter painter(&image);
+    painter.fillRect(QRect(50, 50, 200, 800), Qt::black);
+    painter.end();
+    window->loadImage(writeImage(QStringLiteral("border.png"), image));
+    window->onTwoColsClicked();
+
+    window->onAutoTrimClicked();
+    QCOMPARE(window->pixmap.size(), QSize(200, 800));
+    QCOMPARE(window->sheetScene, window->quadScene.get());
+    QCOMPARE(pages(window->pageScene.get()).first()->sourceRect.width(), 200.0);
+    QCOMPARE(toastText(), QString());
+}
+
+void tst_DocumentCommands::trimWithoutBorderShowsToast()
+{
+    window->onAutoTrimClicked();
+    QCOMPARE(toastText(), QString());
+
+    window->loadImage(writeImage(QStringLiteral("white.png"), whiteImage(300, 900)));
+    const QList<PageItem *> before = pages(window->pageScene.get());
+    window->onAutoTrimClicked();
+    QCOMPARE(toastText(), QStringLiteral("未检测到可裁剪的空白边"));
+    QCOMPARE(pages(window->pageScene.get()), before);
+    QCOMPARE(window->pixmap.size(), QSize(300, 900));
+}
+
+QTEST_MAIN(tst_DocumentCommands)
+#include "tst_documentcommands.moc"

@@ -1,0 +1,436 @@
+#include "support/testenvironment.h"
+#include "support/urlrecorder.h"
+#include "update/downloaddialogmetrics.h"
+#include "update/downloadupdatedialog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class tst_DownloadUpdateDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void formatFileSize_data();
+    void formatFileSize();
+    void checksumDisplayText_data();
+    void checksumDisplayText();
+    void changeLogText_data();
+    void changeLogText();
+    void metrics_data();
+    void metrics();
+    void verifyChecksum_data();
+    void verifyChecksum();
+
+    void offer();
+    void startRequests();
+    void progressReports();
+    void unknownTotal();
+    void speedIsShownWhileDownloading();
+    void pauseChangesNothing();
+    void failureAndRetry();
+    void verifiedDownloadInstalls();
+    void mismatchOffersDownloadAgain();
+    void missingChecksumIsNeverInstalled();
+    void skipWritesTheWorkingFolderIni();
+
+private:
+    /** A file with known contents in the test's folder; its MD5 is in installerMd5. */
+    QString writeInstaller();
+    static VersionInfo offerOf(const QString &checksum);
+    /** Which buttons are visible and what they say, as one comparable text. */
+    static QString buttonLook(const DownloadUpdateDialog &dialog);
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<UrlRecorder> shell;
+    const QByteArray installer = QByteArray("MZ installer body ").repeated(1000);
+    QString installerMd5;
+};
+
+void tst_DownloadUpdateDialog::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+    shell = std::make_unique<UrlRecorder>();
+    installerMd5
+        = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
+}
+
+void tst_DownloadUpdateDialog::init() { shell->urls.clear(); }
+
+QString tst_DownloadUpdateDialog::writeInstaller()
+{
+    const QString path = environment->dir() + QStringLiteral("/Pagivo_2.8.0.exe");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(installer) != installer.size())
+        return QString();
+    return path;
+}
+
+VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum)
+{
+    return { QStringLiteral("2.8.0"), QStringLiteral("• Faster paging"), QStringLiteral("12 MB"),
+             checksum };
+}
+
+QString tst_DownloadUpdateDialog::buttonLook(const DownloadUpdateDialog &dialog)
+{
+    QStringList look;
+    for (const QPushButton *button :
+         { dialog.skipVersionButton, dialog.remindLaterButton, dialog.updateNowButton,
+           dialog.openFolderButton, dialog.closeButton }) {
+        if (!button->isHidden())
+            look.append(button->text());
+    }
+    return look.join(QLatin1Char('|'));
+}
+
+void tst_DownloadUpdateDialog::formatFileSize_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zero") << qint64(0) << "0 B";
+    QTest::newRow("largest bytes") << qint64(1023) << "1023 B";
+    QTest::newRow("one kilobyte") << qint64(1024) << "1.0 KB";
+    QTest::newRow("one and a half kilobytes") << qint64(1536) << "1.5 KB";
+    QTest::newRow("largest kilobytes") << qint64(1048575) << "1024.0 KB";
+    QTest::newRow("one megabyte") << qint64(1048576) << "1.0 MB";
+    QTest::newRow("largest megabytes") << qint64(1073741823) << "1024.0 MB";
+    QTest::newRow("one gigabyte") << qint64(1073741824) << "1.0 GB";
+    QTest::newRow("unknown size") << qint64(-1) << "-1 B";
+}
+
+void tst_DownloadUpdateDialog::formatFileSize()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DownloadUpdateDialog::formatFileSize(bytes), text);
+    QCOMPARE(DownloadUpdateDialog::formatSpeed(bytes), text + QStringLiteral("/s"));
+}
+
+void tst_DownloadUpdateDialog::checksumDisplayText_data()
+{
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("32 characters") << "0123456789abcdef0123456789ABCDEF"
+                                   << "01234567...89ABCDEF";
+    QTest::newRow("17 characters") << "0123456789abcdefX"
+                                   << "01234567...9abcdefX";
+    QTest::newRow("16 characters") << "0123456789abcdef"
+                                   << "0123456789abcdef";
+    QTest::newRow("none") << ""
+                          << "无校验信息";
+}
+
+void tst_DownloadUpdateDialog::checksumDisplayText()
+{
+    QFETCH(QString, checksum);
+    QFETCH(QString, text);
+    QCOMPARE(DownloadUpdateDialog::checksumDisplayText(checksum), text);
+    DownloadUpdateDialog dialog(offerOf(checksum));
+    QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：") + text);
+}
+
+void tst_DownloadUpdateDialog::changeLogText_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("text");
+
+    const QString fifty(50, QLatin1Char('a'));
+    const QString fortySeven(47, QLatin1Char('a'));
+    QTest::newRow("empty gives the standard notes") << ""
+                                                    << "• 性能优化\n• 稳定性提升\n• 用户体验改进";
+    QTest::newRow("50-character line stays") << fifty << fifty;
+    QTest::newRow("51-character line is cut") << fifty + "b" << fortySeven + "...";
+    QTest::newRow("empty lines kept") << "one\n\n\ntwo\n"
+                                      << "one\n\n\ntwo\n";
+    // Cut to 300 characters plus "..." first; the last line then counts the dots too.
+    QTest::newRow("301-character log") << QString(40, 'x') + "\n" + QString(260, 'y')
+                                       << QString(40, 'x') + "\n" + QString(47, 'y') + "...";
+    // 49 characters survive the cut: short enough alone, too long with the dots.
+    QTest::newRow("dots push the last line over") << QString(250, 'z') + "\n"
+            + QString(50, 'w') << QString(47, 'z') + "...\n" + QString(47, 'w') + "...";
+}
+
+void tst_DownloadUpdateDialog::changeLogText()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, text);
+    QCOMPARE(DownloadUpdateDialog::changeLogText(log), text);
+}
+
+void tst_DownloadUpdateDialog::metrics_data()
+{
+    QTest::addColumn<std::optional<double>>("s");
+    QTest::addColumn<double>("pointSize");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("96 dpi") << std::optional(1.0) << 10.0 << 30 << QSize(480, 580);
+    QTest::newRow("100.8 dpi") << std::optional(1.05) << 10.5 << 31 << QSize(504, 609);
+    QTest::newRow("120 dpi") << std::optional(1.25) << 11.0 << 37 << QSize(600, 725);
+    QTest::newRow("144 dpi") << std::optional(1.5) << 11.0 << 45 << QSize(720, 870);
+    QTest::newRow("upper edge of scaling") << std::optional(1.6) << 11.0 << 48 << QSize(768, 928);
+    QTest::newRow("192 dpi") << std::optional(2.0) << 11.0 << 48 << QSize(768, 928);
+    QTest::newRow("below 96 dpi") << std::optional(0.75) << 10.0 << 30 << QSize(480, 580);
+    QTest::newRow("no screen") << std::optional<double>() << 10.0 << 30 << QSize(480, 580);
+}
+
+void tst_DownloadUpdateDialog::metrics()
+{
+    QFETCH(std::optional<double>, s);
+    QTEST(DownloadDialogMetrics::fontPointSize(s), "pointSize");
+    QTEST(DownloadDialogMetrics::margin(s), "margin");
+    QTEST(DownloadDialogMetrics::dialogSize(s), "size");
+}
+
+void tst_DownloadUpdateDialog::verifyChecksum_data()
+{
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("verified");
+
+    QTest::newRow("match") << QString() << true;
+    QTest::newRow("uppercase match") << "upper" << true;
+    QTest::newRow("trailing space") << "space" << false;
+    QTest::newRow("other file's checksum") << "d41d8cd98f00b204e9800998ecf8427e" << false;
+    QTest::newRow("no checksum given") << "none" << false;
+}
+
+void tst_DownloadUpdateDialog::verifyChecksum()
+{
+    QFETCH(QString, expected);
+    if (expected.isEmpty())
+        expected = installerMd5;
+    else if (expected == QLatin1String("upper"))
+        expected = installerMd5.toUpper();
+    else if (expected == QLatin1String("space"))
+        expected = installerMd5 + QLatin1Char(' ');
+    else if (expected == QLatin1String("none"))
+        expected.clear();
+
+    const QString path = writeInstaller();
+    QVERIFY(!path.isEmpty());
+    QTEST(DownloadUpdateDialog::verifyChecksum(path, expected), "verified");
+    QVERIFY(!DownloadUpdateDialog::verifyChecksum(path + ".missing", installerMd5));
+}
+
+void tst_DownloadUpdateDialog::offer()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    QVERIFY(dialog.isModal());
+    QCOMPARE(dialog.availableLabel->text(), QStringLiteral("Pagivo 2.8.0 现已可用！"));
+    QCOMPARE(dialog.fileSizeLabel->text(), QStringLiteral("文件大小：12 MB"));
+    QCOMPARE(dialog.notesLabel->text(), QStringLiteral("• Faster paging"));
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("准备下载..."));
+    QCOMPARE(buttonLook(dialog), QStringLiteral("跳过此版本|稍后提醒|立即更新"));
+    QVERIFY(dialog.updateNowButton->isDefault());
+    QCOMPARE(dialog.updateNowButton->objectName(), QStringLiteral("primaryButton"));
+    QVERIFY(dialog.progressLayout->parentWidget()->isHidden());
+    QVERIFY(dialog.speedLabel->isHidden());
+    QVERIFY(dialog.fileLocationLabel->isHidden());
+
+    DownloadUpdateDialog sizeless({ QStringLiteral("2.8.0"), QString(), QString(), QString() });
+    QCOMPARE(sizeless.fileSizeLabel->text(), QStringLiteral("文件大小：计算中..."));
+}
+
+void tst_DownloadUpdateDialog::startRequests()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
+    dialog.updateNowButton->click();
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(buttonLook(dialog), QStringLiteral("暂停|关闭"));
+    QVERIFY(!dialog.progressLayout->parentWidget()->isHidden());
+    QVERIFY(!dialog.isDownloading);
+
+    // Until the first report arrives, the button asks again rather than pausing.
+    dialog.updateNowButton->click();
+    QCOMPARE(starts.size(), 2);
+}
+
+void tst_DownloadUpdateDialog::progressReports()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    dialog.updateNowButton->click();
+    dialog.onDownloadProgress(25, 3 * 1048576, 12 * 1048576);
+    QVERIFY(dialog.isDownloading);
+    QVERIFY(dialog.progressTimer->isActive());
+    QVERIFY(dialog.speedTimer->isActive());
+    QCOMPARE(dialog.progressBar->value(), 25);
+    QCOMPARE(qobject_cast<QLabel *>(dialog.progressLayout->itemAt(1)->widget())->text(),
+             QStringLiteral("25%"));
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("正在下载... 3.0 MB / 12.0 MB"));
+    QCOMPARE(dialog.fileSizeLabel->text(), QStringLiteral("文件大小：12.0 MB"));
+    QCOMPARE(dialog.bytesSinceSample, qint64(3 * 1048576));
+
+    dialog.onDownloadProgress(50, 6 * 1048576, 12 * 1048576);
+    QCOMPARE(dialog.bytesSinceSample, qint64(6 * 1048576));
+    QCOMPARE(dialog.progressBar->value(), 50);
+}
+
+void tst_DownloadUpdateDialog::unknownTotal()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    dialog.onDownloadProgress(0, 500, -1);
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("正在下载... 500 B / -1 B"));
+    QCOMPARE(dialog.fileSizeLabel->text(), QStringLiteral("文件大小：12 MB"));
+}
+
+void tst_DownloadUpdateDialog::speedIsShownWhileDownloading()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    dialog.onDownloadProgress(10, 200 * 1024, 2048 * 1024);
+    QTRY_VERIFY(dialog.speedLabel->text().startsWith(QStringLiteral("下载速度：")));
+    QVERIFY(dialog.speedLabel->text().endsWith(QStringLiteral("/s")));
+    QCOMPARE(dialog.bytesSinceSample, qint64(0));
+}
+
+void tst_DownloadUpdateDialog::pauseChangesNothing()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
+    QSignalSpy pauses(&dialog, &DownloadUpdateDialog::requestPauseDownload);
+    dialog.updateNowButton->click();
+    dialog.onDownloadProgress(40, 400, 1000);
+    const QString look = buttonLook(dialog);
+    const QString status = dialog.statusLabel->text();
+
+    dialog.updateNowButton->click();
+    QCOMPARE(pauses.size(), 1);
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(buttonLook(dialog), look);
+    QCOMPARE(dialog.statusLabel->text(), status);
+    QVERIFY(dialog.isDownloading);
+    QVERIFY(dialog.progressTimer->isActive());
+}
+
+void tst_DownloadUpdateDialog::failureAndRetry()
+{
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
+    dialog.updateNowButton->click();
+    dialog.onDownloadProgress(40, 400, 1000);
+    dialog.onDownloadError(QStringLiteral("Connection closed"));
+
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载失败：Connection closed"));
+    QCOMPARE(buttonLook(dialog), QStringLiteral("重试|关闭"));
+    QVERIFY(!dialog.isDownloading);
+    QVERIFY(!dialog.progressTimer->isActive());
+    QVERIFY(!dialog.speedTimer->isActive());
+    QCOMPARE(dialog.progressBar->value(), 40);
+
+    dialog.updateNowButton->click();
+    QCOMPARE(starts.size(), 2);
+    QCOMPARE(buttonLook(dialog), QStringLiteral("暂停|关闭"));
+    // A new transfer counts its bytes from zero again.
+    dialog.onDownloadProgress(10, 100, 1000);
+    QCOMPARE(dialog.bytesSinceSample, qint64(100));
+}
+
+void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
+{
+    const QString path = writeInstaller();
+    DownloadUpdateDialog dialog(offerOf(installerMd5.toUpper()));
+    dialog.updateNowButton->click();
+    dialog.onDownloadProgress(100, installer.size(), installer.size());
+    dialog.onDownloadFinished(path);
+
+    QVERIFY(dialog.checksumVerified);
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，校验通过！"));
+    QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：通过 ✓"));
+    QVERIFY(dialog.md5Label->styleSheet().contains(QStringLiteral("#28a745")));
+    QCOMPARE(dialog.fileLocationLabel->text(), QStringLiteral("文件位置：") + path);
+    QVERIFY(!dialog.fileLocationLabel->isHidden());
+    QVERIFY(dialog.speedLabel->isHidden());
+    QVERIFY(!dialog.progressTimer->isActive());
+    QCOMPARE(buttonLook(dialog), QStringLiteral("打开文件夹|安装更新"));
+    QCOMPARE(dialog.closeButton->objectName(), QStringLiteral("primaryButton"));
+    QVERIFY(dialog.closeButton->isDefault());
+
+    dialog.openFolderButton->click();
+    QCOMPARE(shell->urls, QList<QUrl> { QUrl::fromLocalFile(environment->dir()) });
+    dialog.closeButton->click();
+    QCOMPARE(shell->urls.last(), QUrl::fromLocalFile(path));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void tst_DownloadUpdateDialog::mismatchOffersDownloadAgain()
+{
+    const QString path = writeInstaller();
+    DownloadUpdateDialog dialog(offerOf(installerMd5 + QLatin1Char(' ')));
+    QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
+    dialog.updateNowButton->click();
+    dialog.onDownloadProgress(100, installer.size(), installer.size());
+    dialog.onDownloadFinished(path);
+
+    QVERIFY(!dialog.checksumVerified);
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但校验失败！"));
+    QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：失败 ✗"));
+    QVERIFY(dialog.md5Label->styleSheet().contains(QStringLiteral("#dc3545")));
+    QCOMPARE(buttonLook(dialog), QStringLiteral("重新下载|打开文件夹|关闭"));
+    QVERIFY(dialog.closeButton->objectName().isEmpty());
+    QVERIFY(QFile::exists(path));
+
+    dialog.updateNowButton->click();
+    QCOMPARE(starts.size(), 2);
+    QVERIFY(!dialog.downloadFinished);
+    QVERIFY(dialog.downloadedFilePath.isEmpty());
+    QCOMPARE(buttonLook(dialog), QStringLiteral("暂停|关闭"));
+    QVERIFY(shell->urls.isEmpty());
+}
+
+void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
+{
+    const QString path = writeInstaller();
+    DownloadUpdateDialog dialog(offerOf(QString()));
+    dialog.updateNowButton->click();
+    dialog.onDownloadFinished(path);
+
+    QVERIFY(!dialog.checksumVerified);
+    QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但未提供校验信息，无法验证！"));
+    QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：无校验信息 ✗"));
+    QCOMPARE(buttonLook(dialog), QStringLiteral("重新下载|打开文件夹|关闭"));
+
+    dialog.openFolderButton->click();
+    QCOMPARE(shell->urls, QList<QUrl> { QUrl::fromLocalFile(environment->dir()) });
+    dialog.closeButton->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(shell->urls.size(), 1);
+}
+
+void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
+{
+    const QString previous = QDir::currentPath();
+    const QString work = environment->dir() + QStringLiteral("/work");
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(QDir::setCurrent(work));
+
+    DownloadUpdateDialog dialog(offerOf(installerMd5));
+    dialog.skipVersionButton->click();
+    QDir::setCurrent(previous);
+
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    const QSettings ini(work + QStringLiteral("/user.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("update/skippedVersion")).toString(),
+             QStringLiteral("2.8.0"));
+}
+
+QTEST_MAIN(tst_DownloadUpdateDialog)
+#include "tst_downloadupdatedialog.moc"

@@ -1,0 +1,298 @@
+#include "support/testenvironment.h"
+#include "support/testhttpserver.h"
+#include "update/simpleupdater.h"
+#include "update/updatedialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+class tst_SimpleUpdater : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void isNewerVersion_data();
+    void isNewerVersion();
+    void parseReleaseManifest_data();
+    void parseReleaseManifest();
+    void failedParseKeepsPreviousRelease();
+
+    void startupCheck_data();
+    void startupCheck();
+    void noticeShowsTheOfferedRelease();
+    void secondCheckReplacesFirst();
+    void emptyAddressSendsNothing();
+
+private:
+    /** Runs one check of \a url and waits until its reply has been handled. */
+    void runCheck(SimpleUpdater &updater, const QUrl &url);
+
+    std::unique_ptr<TestEnvironment> environment;
+    TestHttpServer server;
+};
+
+namespace {
+
+QByteArray manifestFor(const QString &version)
+{
+    return QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
+        "description": "<b>Faster</b> paging", "releaseDate": "2024-05-01", "isForced": false,
+        "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
+                       "fileSize": 1024}]}]})")
+        .arg(version)
+        .toUtf8();
+}
+
+QList<UpdateDialog *> openNotices()
+{
+    QList<UpdateDialog *> notices;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *notice = qobject_cast<UpdateDialog *>(widget); notice && notice->isVisible())
+            notices.append(notice);
+    }
+    return notices;
+}
+
+void closeNotices()
+{
+    for (UpdateDialog *notice : openNotices())
+        notice->close();
+}
+
+} // namespace
+
+void tst_SimpleUpdater::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(server.listen());
+}
+
+void tst_SimpleUpdater::init() { TestEnvironment::clearSettings(); }
+
+void tst_SimpleUpdater::cleanup() { closeNotices(); }
+
+void tst_SimpleUpdater::runCheck(SimpleUpdater &updater, const QUrl &url)
+{
+    updater.setUpdateUrl(url.toString());
+    updater.checkForUpdatesSilently();
+    QVERIFY(updater.currentReply);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.currentReply, 10000);
+    // Let a notice that the reply opened reach the screen.
+    QCoreApplication::processEvents();
+}
+
+void tst_SimpleUpdater::isNewerVersion_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("newer");
+
+    QTest::newRow("minor step") << "2.8.0"
+                                << "2.7.1" << true;
+    QTest::newRow("equal") << "2.7.1"
+                           << "2.7.1" << false;
+    QTest::newRow("fourth segment") << "2.7.1.1"
+                                    << "2.7.1" << true;
+    QTest::newRow("trailing zero segment") << "2.7.1.0"
+                                           << "2.7.1" << true;
+    QTest::newRow("fewer segments") << "2.7"
+                                    << "2.7.1" << false;
+    QTest::newRow("older with more segments") << "2.7.0.9"
+                                              << "2.7.1" << false;
+    QTest::newRow("numeric, not textual") << "2.10.0"
+                                          << "2.9.0" << true;
+    QTest::newRow("suffix ignored") << "2.8.0-beta"
+                                    << "2.7.1" << true;
+    QTest::newRow("suffix equals plain") << "2.8.0-beta"
+                                         << "2.8.0" << false;
+    QTest::newRow("empty") << ""
+                           << "2.7.1" << false;
+    QTest::newRow("not a version") << "latest"
+                                   << "2.7.1" << false;
+}
+
+void tst_SimpleUpdater::isNewerVersion()
+{
+    QFETCH(QString, release);
+    QFETCH(QString, running);
+    QFETCH(bool, newer);
+    QCOMPARE(SimpleUpdater::isNewerVersion(release, running), newer);
+}
+
+void tst_SimpleUpdater::parseReleaseManifest_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("downloadUrl");
+    QTest::addColumn<bool>("isForced");
+    QTest::addColumn<qint64>("fileSize");
+
+    QTest::newRow("first release")
+        << manifestFor("2.8.0").replace("false", "true") << true << "2.8.0"
+        << "https://example.invalid/p.exe" << true << qint64(1024);
+    QTest::newRow("second release has the windows entry") << QByteArray(R"({"releases": [
+                   {"version": "3.0", "platforms": [{"name": "macos", "downloadUrl": "m"}]},
+                   {"version": "2.9", "platforms": [{"name": "linux"},
+                                                    {"name": "windows", "downloadUrl": "w"}]}]})")
+                                                          << true << "2.9"
+                                                          << "w" << false << qint64(0);
+    QTest::newRow("string isForced reads false")
+        << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
+                   "platforms": [{"name": "windows"}]}]})")
+        << true << "2.8"
+        << "" << false << qint64(0);
+    QTest::newRow("numeric string fileSize") << QByteArray(R"({"releases": [{"version": "2.8",
+                   "platforms": [{"name": "windows", "fileSize": "52428800"}]}]})")
+                                             << true << "2.8"
+                                             << "" << false << qint64(52428800);
+    QTest::newRow("platform name is case-sensitive")
+        << QByteArray(R"({"releases": [{"version": "2.8",
+                   "platforms": [{"name": "Windows"}]}]})")
+        << false << ""
+        << "" << false << qint64(0);
+    QTest::newRow("release without platforms")
+        << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << ""
+        << "" << false << qint64(0);
+    QTest::newRow("empty releases") << QByteArray(R"({"releases": []})") << false << ""
+                                    << "" << false << qint64(0);
+    QTest::newRow("missing releases") << QByteArray(R"({"version": "2.8"})") << false << ""
+                                      << "" << false << qint64(0);
+    QTest::newRow("root is an array") << QByteArray(R"([{"releases": []}])") << false << ""
+                                      << "" << false << qint64(0);
+    QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << false << ""
+                              << "" << false << qint64(0);
+    QTest::newRow("truncated") << manifestFor("2.8.0").left(40) << false << ""
+                               << "" << false << qint64(0);
+}
+
+void tst_SimpleUpdater::parseReleaseManifest()
+{
+    QFETCH(QByteArray, manifest);
+    QFETCH(bool, parsed);
+
+    SimpleUpdater updater;
+    QCOMPARE(updater.parseReleaseManifest(manifest), parsed);
+    QTEST(updater.latestRelease.version, "version");
+    QTEST(updater.latestRelease.downloadUrl, "downloadUrl");
+    QTEST(updater.latestRelease.isForced, "isForced");
+    QTEST(updater.latestRelease.fileSize, "fileSize");
+    QCOMPARE(updater.latestRelease.platform, parsed ? QStringLiteral("windows") : QString());
+}
+
+void tst_SimpleUpdater::failedParseKeepsPreviousRelease()
+{
+    SimpleUpdater updater;
+    QVERIFY(updater.parseReleaseManifest(manifestFor("2.8.0")));
+    QVERIFY(!updater.parseReleaseManifest(R"({"releases": [{"version": "2.9",
+        "platforms": [{"name": "Windows"}]}]})"));
+    QCOMPARE(updater.latestRelease.version, QStringLiteral("2.8.0"));
+    QCOMPARE(updater.latestRelease.title, QStringLiteral("Pagivo 2.8.0"));
+}
+
+void tst_SimpleUpdater::startupCheck_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("skipped");
+    QTest::addColumn<bool>("noticeShown");
+
+    server.serveJson("/updates/newer.json", manifestFor("2.8.0"));
+    server.serveJson("/updates/equal.json", manifestFor("2.7.1"));
+    server.serveJson("/updates/older.json", manifestFor("2.7.0.9"));
+    server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
+    server.serveJson("/updates/broken.json", "{\"releases\": [");
+
+    QTest::newRow("newer") << "/updates/newer.json"
+                           << "" << true;
+    QTest::newRow("equal") << "/updates/equal.json"
+                           << "" << false;
+    QTest::newRow("older") << "/updates/older.json"
+                           << "" << false;
+    QTest::newRow("skipped") << "/updates/newer.json"
+                             << "2.8.0" << false;
+    QTest::newRow("skip matches only the identical text") << "/updates/longer.json"
+                                                          << "2.8.0" << true;
+    QTest::newRow("unparsable") << "/updates/broken.json"
+                                << "" << false;
+    QTest::newRow("not found") << "/updates/missing.json"
+                               << "" << false;
+    QTest::newRow("unreachable") << ""
+                                 << "" << false;
+}
+
+void tst_SimpleUpdater::startupCheck()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, skipped);
+    QFETCH(bool, noticeShown);
+    if (!skipped.isEmpty())
+        QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
+
+    SimpleUpdater updater;
+    runCheck(updater,
+             path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json") : server.url(path));
+    QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
+}
+
+void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
+{
+    server.serveJson("/updates/update-config-zh.json", manifestFor("2.8.0"));
+    const qsizetype before = server.requests().size();
+
+    SimpleUpdater updater;
+    runCheck(updater, server.url("/updates/update-config-zh.json"));
+
+    const TestHttpServer::Request request = server.requests().value(before);
+    QCOMPARE(request.target, QByteArray("/updates/update-config-zh.json"));
+    QCOMPARE(request.headers.value("user-agent"), QByteArray("Pagivo/2.7.1"));
+    QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
+
+    const QList<UpdateDialog *> notices = openNotices();
+    QCOMPARE(notices.size(), 1);
+    UpdateDialog *notice = notices.first();
+    QVERIFY(!notice->isModal());
+    QVERIFY(!notice->parentWidget());
+    QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(notice->releaseInfo.version, QStringLiteral("2.8.0"));
+    QCOMPARE(notice->titleLabel->text(), QStringLiteral("发现新版本 2.8.0"));
+}
+
+void tst_SimpleUpdater::secondCheckReplacesFirst()
+{
+    // The first manifest would be answered first; only the second check may count.
+    server.serveJson("/updates/first.json", manifestFor("2.8.0"));
+    server.serveJson("/updates/second.json", manifestFor("2.9.0"), 300);
+
+    SimpleUpdater updater;
+    updater.setUpdateUrl(server.url("/updates/first.json").toString());
+    updater.checkForUpdatesSilently();
+    updater.setUpdateUrl(server.url("/updates/second.json").toString());
+    updater.checkForUpdatesSilently();
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.currentReply, 10000);
+    QCoreApplication::processEvents();
+
+    const QList<UpdateDialog *> notices = openNotices();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first()->releaseInfo.version, QStringLiteral("2.9.0"));
+}
+
+void tst_SimpleUpdater::emptyAddressSendsNothing()
+{
+    const qsizetype before = server.requests().size();
+    SimpleUpdater updater;
+    QTest::ignoreMessage(QtWarningMsg, "Update URL is not set");
+    updater.checkForUpdatesSilently();
+    QVERIFY(!updater.currentReply);
+    QTest::qWait(50);
+    QCOMPARE(server.requests().size(), before);
+}
+
+QTEST_MAIN(tst_SimpleUpdater)
+#include "tst_simpleupdater.moc"

@@ -1,0 +1,472 @@
+#include "app/config.h"
+#include "mainwindow/mainwindow.h"
+#include "support/testenvironment.h"
+#include "support/testhttpserver.h"
+#include "support/urlrecorder.h"
+#include "update/downloadupdatedialog.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The main window's side of updating: the indicator in the status bar and the installer
+// download into the download folder, with the download dialog following the transfer.
+class tst_UpdateFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void updateOnOffer();
+    void fallbackAddressUsesTheConfiguredHost();
+    void noUpdateKeepsTheStoredValues();
+    void everyArgumentCount_data();
+    void everyArgumentCount();
+
+    void downloadSavesAndVerifies_data();
+    void downloadSavesAndVerifies();
+    void redirectIsFollowed();
+    void failedTransferKeepsTheExistingFile_data();
+    void failedTransferKeepsTheExistingFile();
+    void unwritableDownloadFolder();
+    void invalidAddress_data();
+    void invalidAddress();
+    void secondDownloadAbandonsTheFirst();
+    void closedDialogLetsTheTransferFinish();
+
+private:
+    /**
+     * Opens the download dialog as the update button does and runs \a act inside its modal
+     * loop; the dialog is closed afterwards whatever \a act did.
+     */
+    void runDownloadDialog(MainWindow &window,
+                           const std::function<void(DownloadUpdateDialog &)> &act);
+    /** Offers version 2.8.0 at \a path of the test server with the given checksum. */
+    void offer(MainWindow &window, const QString &path, const QString &checksum);
+    static bool waitForResult(const DownloadUpdateDialog &dialog);
+    QString downloadFolder() const { return home + QStringLiteral("/Downloads"); }
+    QString md5(const QByteArray &data) const;
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<UrlRecorder> shell;
+    TestHttpServer server;
+    QString home;
+    int homeCount = 0;
+    const QByteArray installer = QByteArray("MZ Pagivo 2.8.0 ").repeated(4096);
+};
+
+void tst_UpdateFlow::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+    shell = std::make_unique<UrlRecorder>();
+    QVERIFY(server.listen());
+    // Long enough for several progress reports: Qt sends at most one every 150 ms.
+    server.serveSlowly("/dl/Pagivo_2.8.0.exe", installer, 4096, 40);
+}
+
+void tst_UpdateFlow::init()
+{
+    // A home of its own for every test, so that each download folder starts empty.
+    home = environment->dir() + QStringLiteral("/home%1").arg(++homeCount);
+    QVERIFY(QDir().mkpath(downloadFolder()));
+    qputenv("HOME", QFile::encodeName(home));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloadFolder());
+    TestEnvironment::clearSettings();
+    QFile::remove(configFilePath());
+    shell->urls.clear();
+}
+
+void tst_UpdateFlow::cleanup() { QFile::remove(configFilePath()); }
+
+QString tst_UpdateFlow::md5(const QByteArray &data) const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+void tst_UpdateFlow::runDownloadDialog(MainWindow &window,
+                                       const std::function<void(DownloadUpdateDialog &)> &act)
+{
+    QTimer::singleShot(0, &window, [&window, &act] {
+        DownloadUpdateDialog *dialog = window.downloadDialog;
+        if (!dialog)
+            return;
+        act(*dialog);
+        dialog->reject();
+    });
+    window.showUpdateDialog();
+    QVERIFY(!window.downloadDialog);
+}
+
+void tst_UpdateFlow::offer(MainWindow &window, const QString &path, const QString &checksum)
+{
+    window.onVersionInfoReceived(QStringLiteral("2.8.0"), true, server.url(path).toString(),
+                                 QStringLiteral("• Faster paging"), checksum,
+                                 QStringLiteral("64 KB"));
+}
+
+bool tst_UpdateFlow::waitForResult(const DownloadUpdateDialog &dialog)
+{
+    return QTest::qWaitFor(
+        [&dialog] {
+            return dialog.downloadFinished
+                || dialog.statusLabel->text().startsWith(QStringLiteral("下载失败"));
+        },
+        10000);
+}
+
+void tst_UpdateFlow::updateOnOffer()
+{
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", "abc");
+
+    QVERIFY(window.hasUpdate);
+    QCOMPARE(window.updateStatusLabel->text(), QStringLiteral("v2.7.1→v2.8.0"));
+    QVERIFY(window.updateStatusLabel->styleSheet().contains(QStringLiteral("#FF9F0A")));
+    QCOMPARE(window.updateStatusLabel->toolTip(),
+             QStringLiteral("当前版本: 2.7.1\n服务器版本: 2.8.0\n点击右侧图标下载更新"));
+    QVERIFY(!window.updateStatusLabel->isHidden());
+    QVERIFY(!window.updateButton->isHidden());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("发现新版本 v2.8.0 可用，点击右侧按钮下载"));
+    QCOMPARE(window.updateUrl, server.url("/dl/Pagivo_2.8.0.exe").toString());
+    QCOMPARE(window.checksumMD5, QStringLiteral("abc"));
+    QCOMPARE(window.updateSize, QStringLiteral("64 KB"));
+}
+
+void tst_UpdateFlow::fallbackAddressUsesTheConfiguredHost()
+{
+    MainWindow window;
+    window.onVersionInfoReceived(QStringLiteral("2.8.0"), true);
+    QCOMPARE(window.updateUrl,
+             QStringLiteral("https://releases.pagivo.invalid/updates/pagivo/"
+                            "Pagivo_v2.8.0_macOS.dmg"));
+
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("updatehost"),
+                             server.url(QString()).toString()));
+    window.onVersionInfoReceived(QStringLiteral("2.8.1"), true);
+    QCOMPARE(window.updateUrl,
+             server.url(QStringLiteral("/updates/pagivo/Pagivo_v2.8.1_macOS.dmg")).toString());
+}
+
+void tst_UpdateFlow::noUpdateKeepsTheStoredValues()
+{
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", "abc");
+    window.onVersionInfoReceived(QStringLiteral("2.7.1"), false);
+
+    QVERIFY(!window.hasUpdate);
+    QCOMPARE(window.updateStatusLabel->text(), QStringLiteral("v2.7.1"));
+    QVERIFY(window.updateStatusLabel->styleSheet().contains(QStringLiteral("#8E8E93")));
+    QCOMPARE(window.updateStatusLabel->toolTip(), QStringLiteral("当前版本: 2.7.1（已是最新）"));
+    QVERIFY(window.updateButton->isHidden());
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("当前已是最新版本"));
+    QCOMPARE(window.latestVersion, QStringLiteral("2.8.0"));
+    QCOMPARE(window.updateUrl, server.url("/dl/Pagivo_2.8.0.exe").toString());
+    QCOMPARE(window.checksumMD5, QStringLiteral("abc"));
+
+    QString shownText;
+    QTimer::singleShot(0, &window, [&shownText] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                shownText = box->windowTitle() + QLatin1Char('|') + box->text();
+                box->accept();
+            }
+        }
+    });
+    window.showUpdateDialog();
+    QCOMPARE(shownText, QStringLiteral("检查更新|当前已是最新版本"));
+    QVERIFY(!window.downloadDialog);
+}
+
+void tst_UpdateFlow::everyArgumentCount_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count = 2; count <= 6; ++count)
+        QTest::addRow("%d arguments", count) << count;
+}
+
+void tst_UpdateFlow::everyArgumentCount()
+{
+    QFETCH(int, count);
+    MainWindow window;
+    const QString version = QStringLiteral("2.9.0");
+    const QString address = QStringLiteral("https://example.invalid/Pagivo.exe");
+    const QString log = QStringLiteral("log");
+    const QString checksum = QStringLiteral("sum");
+    const QString size = QStringLiteral("1 MB");
+    // Through the meta-object, as the component that delivers version information calls it.
+    bool invoked = false;
+    switch (count) {
+    case 2:
+        invoked = QMetaObject::invokeMethod(&window, "onVersionInfoReceived",
+                                            Q_ARG(QString, version), Q_ARG(bool, true));
+        break;
+    case 3:
+        invoked
+            = QMetaObject::invokeMethod(&window, "onVersionInfoReceived", Q_ARG(QString, version),
+                                        Q_ARG(bool, true), Q_ARG(QString, address));
+        break;
+    case 4:
+        invoked = QMetaObject::invokeMethod(&window, "onVersionInfoReceived",
+                                            Q_ARG(QString, version), Q_ARG(bool, true),
+                                            Q_ARG(QString, address), Q_ARG(QString, log));
+        break;
+    case 5:
+        invoked = QMetaObject::invokeMethod(
+            &window, "onVersionInfoReceived", Q_ARG(QString, version), Q_ARG(bool, true),
+            Q_ARG(QString, address), Q_ARG(QString, log), Q_ARG(QString, checksum));
+        break;
+    default:
+        invoked = QMetaObject::invokeMethod(&window, "onVersionInfoReceived",
+                                            Q_ARG(QString, version), Q_ARG(bool, true),
+                                            Q_ARG(QString, address), Q_ARG(QString, log),
+                                            Q_ARG(QString, checksum), Q_ARG(QString, size));
+        break;
+    }
+    QVERIFY(invoked);
+    QVERIFY(window.hasUpdate);
+    QCOMPARE(window.updateStatusLabel->text(), QStringLiteral("v2.7.1→v2.9.0"));
+    QCOMPARE(window.updateUrl.endsWith(QStringLiteral("_macOS.dmg")), count < 3);
+    QCOMPARE(window.updateLog, count >= 4 ? log : QString());
+    QCOMPARE(window.checksumMD5, count >= 5 ? checksum : QString());
+    QCOMPARE(window.updateSize, count >= 6 ? size : QString());
+}
+
+void tst_UpdateFlow::downloadSavesAndVerifies_data()
+{
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<QString>("status");
+
+    const QString sum = md5(installer);
+    QTest::newRow("match") << sum << true << "下载完成，校验通过！";
+    QTest::newRow("uppercase match") << sum.toUpper() << true << "下载完成，校验通过！";
+    QTest::newRow("trailing space") << sum + " " << false << "下载完成，但校验失败！";
+    QTest::newRow("no checksum") << "" << false << "下载完成，但未提供校验信息，无法验证！";
+}
+
+void tst_UpdateFlow::downloadSavesAndVerifies()
+{
+    QFETCH(QString, checksum);
+    QFETCH(bool, verified);
+    QFETCH(QString, status);
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", checksum);
+    const qsizetype requestsBefore = server.requests().size();
+
+    QPoint expectedPos;
+    QPoint dialogPos;
+    QList<int> progress;
+    QString shownStatus;
+    bool checksumVerified = !verified;
+    QString savedPath;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        expectedPos = QPoint(window.x() + (window.width() - dialog.width()) / 2,
+                             window.y() + (window.height() - dialog.height()) / 2);
+        dialogPos = dialog.pos();
+        connect(dialog.progressBar, &QProgressBar::valueChanged, this,
+                [&progress](int value) { progress.append(value); });
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        checksumVerified = dialog.checksumVerified;
+        savedPath = dialog.downloadedFilePath;
+    });
+
+    // Centred on the window, give or take the frame the platform adds once it is shown.
+    QVERIFY2((dialogPos - expectedPos).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(dialogPos.x()).arg(dialogPos.y())));
+    QCOMPARE(shownStatus, status);
+    QCOMPARE(checksumVerified, verified);
+    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
+    QFile saved(savedPath);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == installer);
+    // Reported piece by piece, ending complete.
+    QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
+    QCOMPARE(progress.last(), 100);
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+
+    QCOMPARE(server.requests().size(), requestsBefore + 1);
+    QCOMPARE(server.requests().last().headers.value("user-agent"),
+             QByteArray("Pagivo/2.7.1 (macOS)"));
+    QVERIFY(!window.downloadReply);
+    QVERIFY(shell->urls.isEmpty());
+}
+
+void tst_UpdateFlow::redirectIsFollowed()
+{
+    server.serveRedirect("/latest/Pagivo.exe", server.url("/dl/Pagivo_2.8.0.exe"));
+    MainWindow window;
+    offer(window, "/latest/Pagivo.exe?channel=stable", md5(installer));
+
+    QString savedPath;
+    bool checksumVerified = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        savedPath = dialog.downloadedFilePath;
+        checksumVerified = dialog.checksumVerified;
+    });
+    // Saved under the name of the address that was asked for, without its query.
+    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo.exe"));
+    QVERIFY(checksumVerified);
+}
+
+void tst_UpdateFlow::failedTransferKeepsTheExistingFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("errorPart");
+
+    server.serveDropped("/dl/dropped/Pagivo_2.8.0.exe", installer, installer.size() / 4);
+    QTest::newRow("dropped connection") << "/dl/dropped/Pagivo_2.8.0.exe"
+                                        << "closed";
+    QTest::newRow("not found") << "/dl/missing/Pagivo_2.8.0.exe"
+                               << "Not Found";
+}
+
+void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, errorPart);
+    const QString existing = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the installer the user already had");
+    }
+    MainWindow window;
+    offer(window, path, md5(installer));
+
+    QString shownStatus;
+    QString look;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        look = dialog.updateNowButton->text();
+    });
+
+    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
+    QVERIFY2(shownStatus.contains(errorPart, Qt::CaseInsensitive), qPrintable(shownStatus));
+    QCOMPARE(look, QStringLiteral("重试"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList { "Pagivo_2.8.0.exe" });
+}
+
+void tst_UpdateFlow::unwritableDownloadFolder()
+{
+    // As root a read-only folder is still writable: a download folder that is a regular file
+    // can never be written into.
+    QVERIFY(QDir(downloadFolder()).removeRecursively());
+    {
+        QFile file(downloadFolder());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
+
+    QString shownStatus;
+    bool finished = true;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        finished = dialog.downloadFinished;
+    });
+
+    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：无法保存文件: ")),
+             qPrintable(shownStatus));
+    QVERIFY(shownStatus.size() > QStringLiteral("下载失败：无法保存文件: ").size());
+    QVERIFY(!finished);
+    QVERIFY(QFileInfo(downloadFolder()).isFile());
+}
+
+void tst_UpdateFlow::invalidAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << "";
+    QTest::newRow("local file") << "file:///etc/hostname";
+    QTest::newRow("ftp") << "ftp://127.0.0.1/Pagivo.exe";
+    QTest::newRow("windows path") << "C:/Users/Public/Pagivo.exe";
+}
+
+void tst_UpdateFlow::invalidAddress()
+{
+    QFETCH(QString, address);
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
+    window.updateUrl = address;
+    const qsizetype requestsBefore = server.requests().size();
+
+    QString shownStatus;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        shownStatus = dialog.statusLabel->text();
+    });
+    QCOMPARE(shownStatus, QStringLiteral("下载失败：下载地址无效"));
+    QVERIFY(!window.downloadReply);
+    QCOMPARE(server.requests().size(), requestsBefore);
+}
+
+void tst_UpdateFlow::secondDownloadAbandonsTheFirst()
+{
+    server.serveSlowly("/dl/slow/first.exe", installer, 1024, 50);
+    MainWindow window;
+    offer(window, "/dl/slow/first.exe", md5(installer));
+
+    QString statusAfterRestart;
+    QString savedPath;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        QSignalSpy requests(&server, &TestHttpServer::requestReceived);
+        dialog.updateNowButton->click();
+        QVERIFY(requests.wait(5000));
+        QTRY_VERIFY(dialog.isDownloading);
+        window.updateUrl = server.url("/dl/Pagivo_2.8.0.exe").toString();
+        window.startDownload();
+        statusAfterRestart = dialog.statusLabel->text();
+        QVERIFY(waitForResult(dialog));
+        savedPath = dialog.downloadedFilePath;
+    });
+
+    QVERIFY2(!statusAfterRestart.startsWith(QStringLiteral("下载失败")),
+             qPrintable(statusAfterRestart));
+    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
+    QVERIFY(!QFile::exists(downloadFolder() + QStringLiteral("/first.exe")));
+}
+
+void tst_UpdateFlow::closedDialogLetsTheTransferFinish()
+{
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(window.downloadReply);
+    });
+    QVERIFY(window.downloadReply);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.downloadReply, 10000);
+    QFile saved(downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == installer);
+}
+
+QTEST_MAIN(tst_UpdateFlow)
+#include "tst_updateflow.moc"
