@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -69,6 +70,8 @@ private slots:
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
+    void englishTexts_data();
+    void englishTexts();
     void folderToRemember_data();
     void folderToRemember();
     void saveCommandRemembersFolder();
@@ -259,6 +262,27 @@ void tst_PdfExporter::failedJobKeepsExistingPdf()
 
     QCOMPARE(contentsOf(path), older);
     QCOMPARE(filesIn(outputDir), QStringList{QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::englishTexts_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("success") << successText << QStringLiteral("Save to PDF file succeeded");
+    QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
+    QTest::newRow("failed print") << QStringLiteral("无法开始打印")
+                                  << QStringLiteral("Printing could not be started");
+}
+
+void tst_PdfExporter::englishTexts()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, english);
+
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")));
+    QCOMPARE(translator.translate("MainWindow", source.toUtf8().constData()), english);
 }
 
 void tst_PdfExporter::folderToRemember_data()

@@ -17,6 +17,7 @@ private slots:
     void fitToWidth_data();
     void fitToWidth();
     void resizeFitsToNewWidth();
+    void layoutSwitchKeepsScale();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -65,6 +66,33 @@ void tst_LeftView::resizeFitsToNewWidth()
     QCoreApplication::sendEvent(view.viewport(), &event);
 
     QVERIFY(qFuzzyCompare(view.transform().m11(), 0.4));
+}
+
+void tst_LeftView::layoutSwitchKeepsScale()
+{
+    QImage image(700, 9000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString path = environment->dir() + QStringLiteral("/long.png");
+    QVERIFY(image.save(path));
+    MainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.loadImage(path);
+    const QTransform fitted = window.leftView->transform();
+    const double expected = window.leftView->viewport()->width() * 0.8
+            / window.singleScene->sceneRect().width();
+    QVERIFY(qFuzzyCompare(fitted.m11(), expected));
+
+    // The four-up sheets are as wide as the single ones, so the scale is already right.
+    window.onTwoColsClicked();
+    QCOMPARE(window.leftView->scene(), window.quadScene.get());
+    QCOMPARE(window.quadScene->sceneRect().width(), window.singleScene->sceneRect().width());
+    QCOMPARE(window.leftView->transform(), fitted);
+
+    window.onTwoColsClicked();
+    QCOMPARE(window.leftView->scene(), window.singleScene.get());
+    QCOMPARE(window.leftView->transform(), fitted);
 }
 
 QTEST_MAIN(tst_LeftView)
