@@ -51,7 +51,8 @@ answer_dialog() {
     xdotool type --delay 10 "$path"
     for _ in 1 2 3; do
         xdotool key Return
-        wait_for 3 bash -c "! xdotool search --onlyvisible --name '^$title\$' | grep -q ." && return 0
+        wait_for 3 bash -c "! xdotool search --onlyvisible --name '^$title\$' | grep -q ." \
+            && return 0
     done
     fail "the dialog $title did not accept $path"
 }
@@ -102,7 +103,8 @@ import -window root "$artefacts/e2e-export.png"
 info=$(pdfinfo "$pdf") || fail "pdfinfo cannot read the PDF"
 pages=$(sed -n 's/^Pages: *//p' <<< "$info")
 [ "$pages" = 9 ] || fail "the PDF has $pages pages instead of 9"
-grep -q '^Page size:.*(A4)' <<< "$info" || fail "the PDF is not A4: $(grep '^Page size' <<< "$info")"
+grep -q '^Page size:.*(A4)' <<< "$info" \
+    || fail "the PDF is not A4: $(grep '^Page size' <<< "$info")"
 grep -qx "savepath=$work/out" "$work/user.ini" || fail "savepath was not remembered"
 
 # Once the toast has faded, both views must show the document on their grey background.

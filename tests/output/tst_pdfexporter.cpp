@@ -107,10 +107,12 @@ void tst_PdfExporter::initTestCase()
 
 void tst_PdfExporter::init()
 {
-    outputDir = environment->dir() + QStringLiteral("/out-")
-            + QString::fromLatin1(QTest::currentTestFunction());
+    // One folder per test row, so that each row sees only the files it wrote.
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
-        outputDir += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());
+    outputDir = environment->dir() + QStringLiteral("/out-")
+            + name.replace(QLatin1Char(' '), QLatin1Char('-'));
     QDir(outputDir).removeRecursively();
     QVERIFY(QDir().mkpath(outputDir));
     QFile::remove(configFilePath());
@@ -291,7 +293,8 @@ void tst_PdfExporter::folderToRemember_data()
     QTest::addColumn<QString>("folder");
 
     QTest::newRow("drive path") << QStringLiteral("C:/docs/long.pdf") << QStringLiteral("C:/docs");
-    QTest::newRow("absolute path") << QStringLiteral("/home/a/out/a.pdf") << QStringLiteral("/home/a/out");
+    QTest::newRow("absolute path")
+            << QStringLiteral("/home/a/out/a.pdf") << QStringLiteral("/home/a/out");
     QTest::newRow("relative folder") << QStringLiteral("out/a.pdf") << QStringLiteral("out");
     QTest::newRow("bare name") << QStringLiteral("a.pdf") << QString();
     QTest::newRow("file in the root") << QStringLiteral("/a.pdf") << QString();

@@ -34,7 +34,10 @@ bool isClose(const QColor &actual, const QColor &expected)
 
 QString describe(const QColor &colour)
 {
-    return QStringLiteral("rgb(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    return QStringLiteral("rgb(%1, %2, %3)")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue());
 }
 
 } // namespace
