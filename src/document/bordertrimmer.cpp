@@ -1,26 +1,72 @@
 #include "document/bordertrimmer.h"
 
+#include "document/greylevels.h"
+
 #include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
 // Threshold kept when the histogram has no split, e.g. an image of one grey level.
 const int defaultThreshold = 200;
 
-BorderTrimmer::Histogram greyHistogram(const QImage &grey)
+// Columns are scanned in blocks this wide, a row of the block at a time, so that the scan
+// walks memory in order instead of jumping a whole row per pixel.
+const int columnBlock = 64;
+
+void addCounts(BorderTrimmer::Histogram &histogram, std::vector<std::array<quint32, 256>> &partial)
 {
-    BorderTrimmer::Histogram histogram{};
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *line = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            ++histogram[line[x]];
+    for (auto &counts : partial) {
+        for (int i = 0; i < 256; ++i)
+            histogram[i] += counts[i];
+        counts.fill(0);
     }
+}
+
+BorderTrimmer::Histogram greyHistogram(GreyLevels &grey)
+{
+    // Four interleaved counter sets keep long runs of one level from queueing on one counter.
+    std::vector<std::array<quint32, 256>> partial(4, std::array<quint32, 256>{});
+    BorderTrimmer::Histogram histogram{};
+    const int w = grey.width();
+    quint64 pending = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        if (pending + quint64(w) > std::numeric_limits<quint32>::max()) {
+            addCounts(histogram, partial);
+            pending = 0;
+        }
+        const uchar *line = grey.levels(y, 0, w);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            // Most of a page is background: eight pixels of one level are counted at once.
+            quint64 word;
+            std::memcpy(&word, line + x, sizeof word);
+            if (word == line[x] * 0x0101010101010101u) {
+                histogram[line[x]] += 8;
+                continue;
+            }
+            for (int i = 0; i < 8; i += 4) {
+                ++partial[0][line[x + i]];
+                ++partial[1][line[x + i + 1]];
+                ++partial[2][line[x + i + 2]];
+                ++partial[3][line[x + i + 3]];
+            }
+        }
+        for (; x < w; ++x)
+            ++partial[0][line[x]];
+        pending += quint64(w);
+    }
+    addCounts(histogram, partial);
     return histogram;
 }
 
-bool isContentRow(const QImage &grey, int y, int threshold, int needed)
+bool isContentRow(GreyLevels &grey, int y, int threshold, int needed)
 {
-    const uchar *line = grey.constScanLine(y);
+    const uchar *line = grey.levels(y, 0, grey.width());
     int dark = 0;
     for (int x = 0; x < grey.width(); ++x) {
         if (line[x] <= threshold && ++dark >= needed)
@@ -29,14 +75,53 @@ bool isContentRow(const QImage &grey, int y, int threshold, int needed)
     return false;
 }
 
-bool isContentColumn(const QImage &grey, int x, int threshold, int needed)
+// The first content column of [from, to), or -1.
+int firstContentColumn(GreyLevels &grey, int from, int to, int threshold, int needed)
 {
-    int dark = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        if (grey.constScanLine(y)[x] <= threshold && ++dark >= needed)
-            return true;
+    std::vector<int> dark(columnBlock);
+    for (int start = from; start < to; start += columnBlock) {
+        const int end = std::min(start + columnBlock, to);
+        std::fill(dark.begin(), dark.end(), 0);
+        // Columns right of one already found no longer matter.
+        int found = end;
+        for (int y = 0; y < grey.height() && found > start; ++y) {
+            const uchar *line = grey.levels(y, start, found - start);
+            for (int i = 0; i < found - start; ++i) {
+                if (line[i] <= threshold && ++dark[size_t(i)] >= needed) {
+                    found = start + i;
+                    break;
+                }
+            }
+        }
+        if (found < end)
+            return found;
     }
-    return false;
+    return -1;
+}
+
+// The last content column of [from, to), or -1.
+int lastContentColumn(GreyLevels &grey, int from, int to, int threshold, int needed)
+{
+    std::vector<int> dark(columnBlock);
+    for (int end = to; end > from; end -= columnBlock) {
+        const int start = std::max(end - columnBlock, from);
+        std::fill(dark.begin(), dark.end(), 0);
+        // Columns left of one already found no longer matter.
+        int found = start - 1;
+        for (int y = 0; y < grey.height() && found < end - 1; ++y) {
+            const int first = found + 1;
+            const uchar *line = grey.levels(y, first, end - first);
+            for (int i = end - first - 1; i >= 0; --i) {
+                if (line[i] <= threshold && ++dark[size_t(first - start + i)] >= needed) {
+                    found = first + i;
+                    break;
+                }
+            }
+        }
+        if (found >= start)
+            return found;
+    }
+    return -1;
 }
 
 } // namespace
@@ -79,7 +164,7 @@ QRect BorderTrimmer::contentRect(const QImage &image)
 {
     if (image.isNull())
         return QRect();
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    GreyLevels grey(image);
     const int w = grey.width();
     const int h = grey.height();
     const int threshold = otsuThreshold(greyHistogram(grey));
@@ -94,14 +179,11 @@ QRect BorderTrimmer::contentRect(const QImage &image)
         while (bottom > top && !isContentRow(grey, bottom, threshold, rowNeeded))
             --bottom;
     }
-    int left = 0;
-    while (left < w && !isContentColumn(grey, left, threshold, columnNeeded))
-        ++left;
-    if (left > w - 1)
+    const int left = firstContentColumn(grey, 0, w, threshold, columnNeeded);
+    if (left < 0)
         return QRect();
-    int right = w - 1;
-    while (right > left && !isContentColumn(grey, right, threshold, columnNeeded))
-        --right;
+    // The left column is content, so the right scan finds at worst that one.
+    const int right = lastContentColumn(grey, left, w, threshold, columnNeeded);
 
     if (left >= right || top >= bottom)
         return QRect();
