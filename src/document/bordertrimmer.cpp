@@ -30,8 +30,8 @@ void addCounts(BorderTrimmer::Histogram &histogram, std::vector<std::array<quint
 BorderTrimmer::Histogram greyHistogram(GreyLevels &grey)
 {
     // Four interleaved counter sets keep long runs of one level from queueing on one counter.
-    std::vector<std::array<quint32, 256>> partial(4, std::array<quint32, 256>{});
-    BorderTrimmer::Histogram histogram{};
+    std::vector<std::array<quint32, 256>> partial(4, std::array<quint32, 256> {});
+    BorderTrimmer::Histogram histogram {};
     const int w = grey.width();
     quint64 pending = 0;
     for (int y = 0; y < grey.height(); ++y) {
@@ -149,8 +149,8 @@ int BorderTrimmer::otsuThreshold(const Histogram &histogram)
         sumBack += qint64(i) * histogram[i];
         const double meanBack = double(sumBack) / double(weightBack);
         const double meanFore = double(sumAll - sumBack) / double(weightFore);
-        const double between = double(weightBack) * double(weightFore)
-                               * (meanBack - meanFore) * (meanBack - meanFore);
+        const double between = double(weightBack) * double(weightFore) * (meanBack - meanFore)
+            * (meanBack - meanFore);
         // Strictly greater: the first level of the highest value wins.
         if (between > best) {
             threshold = i;

@@ -11,8 +11,7 @@
  * of the whole image is made: Qt's colour-managed conversion is asked only once per distinct
  * colour and its answers are remembered; other formats are converted by Qt as a whole.
  */
-class GreyLevels
-{
+class GreyLevels {
 public:
     explicit GreyLevels(const QImage &image);
 
@@ -26,8 +25,7 @@ public:
     const uchar *levels(int y, int x, int count);
 
 private:
-    struct CacheEntry
-    {
+    struct CacheEntry {
         QRgb pixel;
         uchar grey;
     };
@@ -39,7 +37,7 @@ private:
 
     QImage source;
     bool remembersColours = false;
-    std::array<CacheEntry, 1 << cacheBits> cache{};
+    std::array<CacheEntry, 1 << cacheBits> cache {};
     std::vector<uchar> buffer;
     std::vector<int> missPositions;
     std::vector<QRgb> missPixels;

@@ -6,8 +6,7 @@
 class QString;
 
 /** Reads an image file for the document, guarding memory against size bombs. */
-class ImageLoader
-{
+class ImageLoader {
 public:
     /**
      * The largest allocation limit ever set, in megabytes: enough for a long screenshot of

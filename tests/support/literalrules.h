@@ -55,7 +55,7 @@ inline QRect contentRect(const QImage &image)
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const int w = grey.width();
     const int h = grey.height();
-    BorderTrimmer::Histogram histogram{};
+    BorderTrimmer::Histogram histogram {};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
             ++histogram[grey.constScanLine(y)[x]];
