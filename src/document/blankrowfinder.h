@@ -3,7 +3,8 @@
 class QImage;
 
 /** Break snapping's search for the lightest row of a band of image rows. */
-class BlankRowFinder {
+class BlankRowFinder
+{
 public:
     /**
      * The row of \a band with the most light pixels (red channel above 191, alpha ignored).

@@ -7,7 +7,8 @@
 class QImage;
 
 /** Finds the content of an image inside its blank borders, for the auto-trim command. */
-class BorderTrimmer {
+class BorderTrimmer
+{
 public:
     using Histogram = std::array<qint64, 256>;
 

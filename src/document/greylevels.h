@@ -11,7 +11,8 @@
  * of the whole image is made: Qt's colour-managed conversion is asked only once per distinct
  * colour and its answers are remembered; other formats are converted by Qt as a whole.
  */
-class GreyLevels {
+class GreyLevels
+{
 public:
     explicit GreyLevels(const QImage &image);
 

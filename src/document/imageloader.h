@@ -6,7 +6,8 @@
 class QString;
 
 /** Reads an image file for the document, guarding memory against size bombs. */
-class ImageLoader {
+class ImageLoader
+{
 public:
     /**
      * The largest allocation limit ever set, in megabytes: enough for a long screenshot of

@@ -3,9 +3,12 @@
 namespace {
 // A page is 1 / 0.7 times as tall as the image is wide.
 const double pageHeightRatio = 0.7;
-} // namespace
+}
 
-int PageGeometry::pageHeight(int width) { return static_cast<int>(width / pageHeightRatio); }
+int PageGeometry::pageHeight(int width)
+{
+    return static_cast<int>(width / pageHeightRatio);
+}
 
 int PageGeometry::pageCount(int width, int height)
 {

@@ -6,7 +6,8 @@
  * How an image is cut into pages: every page is trunc(width / 0.7) rows tall, page i starts
  * at i times that height, and there are just enough pages to hold every row.
  */
-class PageGeometry {
+class PageGeometry
+{
 public:
     /** Rows per page for an image \a width pixels wide. */
     static int pageHeight(int width);

@@ -11,7 +11,8 @@
 
 Q_DECLARE_METATYPE(QImage::Format)
 
-class tst_BlankRowFinder : public QObject {
+class tst_BlankRowFinder : public QObject
+{
     Q_OBJECT
 
 private slots:
