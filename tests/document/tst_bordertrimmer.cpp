@@ -77,8 +77,7 @@ void tst_BorderTrimmer::otsuThreshold_data()
     QTest::newRow("one level") << histogramOf({{255, 1000}}) << 200;
     QTest::newRow("two levels") << histogramOf({{10, 5}, {240, 95}}) << 10;
     QTest::newRow("three levels") << histogramOf({{0, 10}, {100, 10}, {200, 80}}) << 100;
-    // Levels 0 and 1 against 2: both splits score the same, the first one wins.
-    QTest::newRow("tie: first level") << histogramOf({{0, 1}, {1, 1}, {3, 1}, {4, 1}}) << 1;
+    QTest::newRow("four levels") << histogramOf({{0, 1}, {1, 1}, {3, 1}, {4, 1}}) << 1;
     QTest::newRow("leading empty levels") << histogramOf({{50, 3}, {60, 3}}) << 50;
 }
 
