@@ -16,28 +16,43 @@ using RowCounter = std::function<int(const QImage &band, int y)>;
 
 bool isLightRed(int red) { return red > lightRedAbove; }
 
+// Counting in blocks of a fixed size lets the compiler test a whole block at once.
+template<typename IsLightAt> int countLight(int width, IsLightAt isLightAt)
+{
+    const int block = 16;
+    int light = 0;
+    int x = 0;
+    for (; x + block <= width; x += block) {
+        int inBlock = 0;
+        for (int i = 0; i < block; ++i)
+            inBlock += isLightAt(x + i);
+        light += inBlock;
+    }
+    for (; x < width; ++x)
+        light += isLightAt(x);
+    return light;
+}
+
 int countLightRgb32(const QImage &band, int y)
 {
-    const uchar *line = band.constScanLine(y);
-    const int width = band.width();
-    const QRgb *pixels = reinterpret_cast<const QRgb *>(line);
-    int light = 0;
-    for (int x = 0; x < width; ++x)
-        light += isLightRed(qRed(pixels[x]));
-    return light;
+    const QRgb *pixels = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+    return countLight(band.width(), [pixels](int x) { return isLightRed(qRed(pixels[x])); });
+}
+
+int countLightGrayscale8(const QImage &band, int y)
+{
+    const uchar *levels = band.constScanLine(y);
+    return countLight(band.width(), [levels](int x) { return isLightRed(levels[x]); });
 }
 
 // Channel bytes at a fixed place in pixels of a fixed size, as in RGB888 or RGBA8888.
 RowCounter byteChannelCounter(int bytesPerPixel, int redOffset)
 {
     return [bytesPerPixel, redOffset](const QImage &band, int y) {
-        const uchar *line = band.constScanLine(y);
-        const int width = band.width();
-        const uchar *red = line + redOffset;
-        int light = 0;
-        for (int x = 0; x < width; ++x)
-            light += isLightRed(red[x * bytesPerPixel]);
-        return light;
+        const uchar *red = band.constScanLine(y) + redOffset;
+        return countLight(band.width(), [red, bytesPerPixel](int x) {
+            return isLightRed(red[x * bytesPerPixel]);
+        });
     };
 }
 
@@ -113,7 +128,7 @@ RowCounter rowCounter(const QImage &image)
     case QImage::Format_BGR888:
         return byteChannelCounter(3, 2);
     case QImage::Format_Grayscale8:
-        return byteChannelCounter(1, 0);
+        return countLightGrayscale8;
     case QImage::Format_Indexed8:
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -18,49 +17,59 @@ const int defaultThreshold = 200;
 // walks memory in order instead of jumping a whole row per pixel.
 const int columnBlock = 64;
 
-void addCounts(BorderTrimmer::Histogram &histogram, std::vector<std::array<quint32, 256>> &partial)
+using RowCounts = std::array<quint32, 256>;
+
+// Four interleaved counter sets keep a run of one level from queueing on one counter, and
+// eight pixels of one level, as most of a page's background is, are counted at once.
+void countRow(const uchar *line, int width, std::array<RowCounts, 4> &partial)
 {
-    for (auto &counts : partial) {
-        for (int i = 0; i < 256; ++i)
-            histogram[i] += counts[i];
+    for (RowCounts &counts : partial)
         counts.fill(0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        quint64 word;
+        std::memcpy(&word, line + x, sizeof word);
+        if (word == line[x] * 0x0101010101010101u) {
+            partial[0][line[x]] += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; i += 4) {
+            ++partial[0][line[x + i]];
+            ++partial[1][line[x + i + 1]];
+            ++partial[2][line[x + i + 2]];
+            ++partial[3][line[x + i + 3]];
+        }
+    }
+    for (; x < width; ++x)
+        ++partial[0][line[x]];
+}
+
+void addCounts(BorderTrimmer::Histogram &histogram, const std::array<RowCounts, 4> &partial,
+               qint64 times)
+{
+    for (const RowCounts &counts : partial) {
+        for (int i = 0; i < 256; ++i)
+            histogram[size_t(i)] += qint64(counts[size_t(i)]) * times;
     }
 }
 
 BorderTrimmer::Histogram greyHistogram(GreyLevels &grey)
 {
-    // Four interleaved counter sets keep long runs of one level from queueing on one counter.
-    std::vector<std::array<quint32, 256>> partial(4, std::array<quint32, 256> {});
     BorderTrimmer::Histogram histogram {};
-    const int w = grey.width();
-    quint64 pending = 0;
+    std::array<RowCounts, 4> row {};
+    // A row that repeats the one above (a gap between lines) counts what that row counted.
+    qint64 times = 0;
     for (int y = 0; y < grey.height(); ++y) {
-        if (pending + quint64(w) > std::numeric_limits<quint32>::max()) {
-            addCounts(histogram, partial);
-            pending = 0;
+        const uchar *line = grey.levels(y, 0, grey.width());
+        if (grey.repeatsPrevious() && times > 0) {
+            ++times;
+            continue;
         }
-        const uchar *line = grey.levels(y, 0, w);
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            // Most of a page is background: eight pixels of one level are counted at once.
-            quint64 word;
-            std::memcpy(&word, line + x, sizeof word);
-            if (word == line[x] * 0x0101010101010101u) {
-                histogram[line[x]] += 8;
-                continue;
-            }
-            for (int i = 0; i < 8; i += 4) {
-                ++partial[0][line[x + i]];
-                ++partial[1][line[x + i + 1]];
-                ++partial[2][line[x + i + 2]];
-                ++partial[3][line[x + i + 3]];
-            }
-        }
-        for (; x < w; ++x)
-            ++partial[0][line[x]];
-        pending += quint64(w);
+        addCounts(histogram, row, times);
+        countRow(line, grey.width(), row);
+        times = 1;
     }
-    addCounts(histogram, partial);
+    addCounts(histogram, row, times);
     return histogram;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QColorSpace>
 
+#include <cstring>
+
 namespace {
 
 bool isRememberedFormat(QImage::Format format)
@@ -33,11 +35,23 @@ GreyLevels::GreyLevels(const QImage &image) : source(image)
 const uchar *GreyLevels::levels(int y, int x, int count)
 {
     const uchar *line = source.constScanLine(y);
+    repeated = false;
     if (!remembersColours)
         return line + x;
 
     const QRgb *pixels = reinterpret_cast<const QRgb *>(line) + x;
     uchar *out = buffer.data();
+    // Long screenshots repeat whole rows (the gaps between lines and bubbles): the same
+    // pixels as last time have the same grey levels, which the buffer still holds.
+    if (previousPixels && x == previousX && count == previousCount
+        && std::memcmp(pixels, previousPixels, size_t(count) * sizeof(QRgb)) == 0) {
+        repeated = true;
+        return out;
+    }
+    previousPixels = pixels;
+    previousX = x;
+    previousCount = count;
+
     int *missPosition = missPositions.data();
     QRgb *missPixel = missPixels.data();
     int misses = 0;

@@ -25,6 +25,12 @@ public:
      */
     const uchar *levels(int y, int x, int count);
 
+    /**
+     * Whether the last levels() call read the very pixels of the call before it, so that the
+     * levels it gave are those of the previous call.
+     */
+    bool repeatsPrevious() const { return repeated; }
+
 private:
     struct CacheEntry {
         QRgb pixel;
@@ -40,6 +46,10 @@ private:
     bool remembersColours = false;
     std::array<CacheEntry, 1 << cacheBits> cache {};
     std::vector<uchar> buffer;
+    const QRgb *previousPixels = nullptr;
+    int previousX = 0;
+    int previousCount = 0;
+    bool repeated = false;
     std::vector<int> missPositions;
     std::vector<QRgb> missPixels;
 };

@@ -64,8 +64,8 @@ QByteArray bigEndian32(quint32 value)
 QByteArray pngChunk(const QByteArray &type, const QByteArray &payload)
 {
     const QByteArray typed = type + payload;
-    const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()),
-                                   uInt(typed.size())));
+    const auto crc
+        = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
     return bigEndian32(quint32(payload.size())) + typed + bigEndian32(crc);
 }
 
@@ -81,15 +81,18 @@ QByteArray pngClaiming(quint32 width, quint32 height)
              reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
     packed.truncate(int(packedSize));
     return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header)
-           + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+        + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
 // The JPEG with an Exif segment whose only entry is Orientation = 6 (rotate 90° clockwise).
 QByteArray withExifOrientation6(const QByteArray &jpeg)
 {
     QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"); // big endian, IFD at 8
-    tiff += QByteArray::fromHex("0001");                       // one entry
-    tiff += QByteArray::fromHex("0112" "0003" "00000001" "00060000");
+    tiff += QByteArray::fromHex("0001"); // one entry
+    tiff += QByteArray::fromHex("0112"
+                                "0003"
+                                "00000001"
+                                "00060000");
     tiff += QByteArray::fromHex("00000000"); // no next IFD
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment = QByteArray::fromHex("ffe1");
@@ -178,7 +181,8 @@ void tst_ImageLoader::keepsWhatATruncatedJpegHolds()
     // Qt's JPEG decoder keeps the rows that arrived and fills in the rest, as viewers do.
     const QByteArray jpeg = encoded(sample(200, 300), "jpeg");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Corrupt JPEG data"));
-    const QPixmap pixmap = ImageLoader::load(writeFile("truncated.jpg", jpeg.left(jpeg.size() / 3)));
+    const QPixmap pixmap
+        = ImageLoader::load(writeFile("truncated.jpg", jpeg.left(jpeg.size() / 3)));
     QCOMPARE(pixmap.size(), QSize(200, 300));
 }
 
