@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Threshold kept when the histogram has no split, e.g. an image of one grey level.
 const int defaultThreshold = 200;
+
+// Below this many pixels per core, sharing the counting out costs more than it saves.
+const qint64 pixelsPerStripe = 2'000'000;
 
 // Columns are scanned in blocks this wide, a row of the block at a time, so that the scan
 // walks memory in order instead of jumping a whole row per pixel.
@@ -53,13 +58,14 @@ void addCounts(BorderTrimmer::Histogram &histogram, const std::array<RowCounts, 
     }
 }
 
-BorderTrimmer::Histogram greyHistogram(GreyLevels &grey)
+// The histogram of rows [from, to).
+BorderTrimmer::Histogram stripeHistogram(GreyLevels &grey, int from, int to)
 {
     BorderTrimmer::Histogram histogram {};
     std::array<RowCounts, 4> row {};
     // A row that repeats the one above (a gap between lines) counts what that row counted.
     qint64 times = 0;
-    for (int y = 0; y < grey.height(); ++y) {
+    for (int y = from; y < to; ++y) {
         const uchar *line = grey.levels(y, 0, grey.width());
         if (grey.repeatsPrevious() && times > 0) {
             ++times;
@@ -70,6 +76,31 @@ BorderTrimmer::Histogram greyHistogram(GreyLevels &grey)
         times = 1;
     }
     addCounts(histogram, row, times);
+    return histogram;
+}
+
+// Grading every pixel is most of the work on a long image, so the rows are shared out in
+// stripes between the processor's cores; each stripe has grey levels of its own.
+BorderTrimmer::Histogram greyHistogram(const GreyLevels &grey)
+{
+    const qint64 pixels = qint64(grey.width()) * grey.height();
+    const int stripes = int(std::clamp<qint64>(pixels / pixelsPerStripe, 1,
+                                               std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::future<BorderTrimmer::Histogram>> parts;
+    for (int i = 0; i < stripes; ++i) {
+        const int from = int(qint64(grey.height()) * i / stripes);
+        const int to = int(qint64(grey.height()) * (i + 1) / stripes);
+        parts.push_back(std::async(std::launch::async, [&grey, from, to] {
+            GreyLevels stripe(grey.image());
+            return stripeHistogram(stripe, from, to);
+        }));
+    }
+    BorderTrimmer::Histogram histogram {};
+    for (auto &part : parts) {
+        const BorderTrimmer::Histogram counts = part.get();
+        for (size_t i = 0; i < histogram.size(); ++i)
+            histogram[i] += counts[i];
+    }
     return histogram;
 }
 

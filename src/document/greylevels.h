@@ -16,6 +16,11 @@ class GreyLevels
 public:
     explicit GreyLevels(const QImage &image);
 
+    /**
+     * The image the levels are read from: the one given, or its grey copy for a format that
+     * Qt converts as a whole. A GreyLevels made from it reads the same levels.
+     */
+    const QImage &image() const { return source; }
     int width() const { return source.width(); }
     int height() const { return source.height(); }
 
