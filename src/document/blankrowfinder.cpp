@@ -73,29 +73,19 @@ RowCounter indexedCounter(const QImage &image)
     case QImage::Format_Indexed8:
         return [light](const QImage &band, int y) {
             const uchar *line = band.constScanLine(y);
-            const int width = band.width();
-            int count = 0;
-            for (int x = 0; x < width; ++x)
-                count += light[line[x]];
-            return count;
+            return countLight(band.width(), [&](int x) { return light[line[x]]; });
         };
     case QImage::Format_Mono:
         return [light](const QImage &band, int y) {
             const uchar *line = band.constScanLine(y);
-            const int width = band.width();
-            int count = 0;
-            for (int x = 0; x < width; ++x)
-                count += light[(line[x >> 3] >> (7 - (x & 7))) & 1];
-            return count;
+            return countLight(band.width(),
+                              [&](int x) { return light[(line[x >> 3] >> (7 - (x & 7))) & 1]; });
         };
     default:
         return [light](const QImage &band, int y) {
             const uchar *line = band.constScanLine(y);
-            const int width = band.width();
-            int count = 0;
-            for (int x = 0; x < width; ++x)
-                count += light[(line[x >> 3] >> (x & 7)) & 1];
-            return count;
+            return countLight(band.width(),
+                              [&](int x) { return light[(line[x >> 3] >> (x & 7)) & 1]; });
         };
     }
 }
