@@ -7,7 +7,8 @@ class BlankRowFinder
 {
 public:
     /**
-     * The row of \a band with the most light pixels (red channel above 191, alpha ignored).
+     * The row of \a band with the most light pixels: those whose red channel, as
+     * QImage::pixel() reports it, is above 191 (alpha ignored), in any image format.
      * Ties go to the upper row, so a gap snaps to its first blank line; 0 when no pixel is
      * light or the band is empty.
      */

@@ -1,26 +1,112 @@
 #include "document/bordertrimmer.h"
 
+#include "document/greylevels.h"
+
 #include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // Threshold kept when the histogram has no split, e.g. an image of one grey level.
 const int defaultThreshold = 200;
 
-BorderTrimmer::Histogram greyHistogram(const QImage &grey)
+// Below this many pixels per core, sharing the counting out costs more than it saves.
+const qint64 pixelsPerStripe = 2'000'000;
+
+// Columns are scanned in blocks this wide, a row of the block at a time, so that the scan
+// walks memory in order instead of jumping a whole row per pixel.
+const int columnBlock = 64;
+
+using RowCounts = std::array<quint32, 256>;
+
+// Four interleaved counter sets keep a run of one level from queueing on one counter, and
+// eight pixels of one level, as most of a page's background is, are counted at once.
+void countRow(const uchar *line, int width, std::array<RowCounts, 4> &partial)
 {
-    BorderTrimmer::Histogram histogram{};
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *line = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            ++histogram[line[x]];
+    for (RowCounts &counts : partial)
+        counts.fill(0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        quint64 word;
+        std::memcpy(&word, line + x, sizeof word);
+        if (word == line[x] * 0x0101010101010101u) {
+            partial[0][line[x]] += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; i += 4) {
+            ++partial[0][line[x + i]];
+            ++partial[1][line[x + i + 1]];
+            ++partial[2][line[x + i + 2]];
+            ++partial[3][line[x + i + 3]];
+        }
+    }
+    for (; x < width; ++x)
+        ++partial[0][line[x]];
+}
+
+void addCounts(BorderTrimmer::Histogram &histogram, const std::array<RowCounts, 4> &partial,
+               qint64 times)
+{
+    for (const RowCounts &counts : partial) {
+        for (int i = 0; i < 256; ++i)
+            histogram[size_t(i)] += qint64(counts[size_t(i)]) * times;
+    }
+}
+
+// The histogram of rows [from, to).
+BorderTrimmer::Histogram stripeHistogram(GreyLevels &grey, int from, int to)
+{
+    BorderTrimmer::Histogram histogram {};
+    std::array<RowCounts, 4> row {};
+    // A row that repeats the one above (a gap between lines) counts what that row counted.
+    qint64 times = 0;
+    for (int y = from; y < to; ++y) {
+        const uchar *line = grey.levels(y, 0, grey.width());
+        if (grey.repeatsPrevious() && times > 0) {
+            ++times;
+            continue;
+        }
+        addCounts(histogram, row, times);
+        countRow(line, grey.width(), row);
+        times = 1;
+    }
+    addCounts(histogram, row, times);
+    return histogram;
+}
+
+// Grading every pixel is most of the work on a long image, so the rows are shared out in
+// stripes between the processor's cores; each stripe has grey levels of its own.
+BorderTrimmer::Histogram greyHistogram(const GreyLevels &grey)
+{
+    const qint64 pixels = qint64(grey.width()) * grey.height();
+    const int stripes = int(std::clamp<qint64>(pixels / pixelsPerStripe, 1,
+                                               std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::future<BorderTrimmer::Histogram>> parts;
+    for (int i = 0; i < stripes; ++i) {
+        const int from = int(qint64(grey.height()) * i / stripes);
+        const int to = int(qint64(grey.height()) * (i + 1) / stripes);
+        parts.push_back(std::async(std::launch::async, [&grey, from, to] {
+            GreyLevels stripe(grey.image());
+            return stripeHistogram(stripe, from, to);
+        }));
+    }
+    BorderTrimmer::Histogram histogram {};
+    for (auto &part : parts) {
+        const BorderTrimmer::Histogram counts = part.get();
+        for (size_t i = 0; i < histogram.size(); ++i)
+            histogram[i] += counts[i];
     }
     return histogram;
 }
 
-bool isContentRow(const QImage &grey, int y, int threshold, int needed)
+bool isContentRow(GreyLevels &grey, int y, int threshold, int needed)
 {
-    const uchar *line = grey.constScanLine(y);
+    const uchar *line = grey.levels(y, 0, grey.width());
     int dark = 0;
     for (int x = 0; x < grey.width(); ++x) {
         if (line[x] <= threshold && ++dark >= needed)
@@ -29,14 +115,53 @@ bool isContentRow(const QImage &grey, int y, int threshold, int needed)
     return false;
 }
 
-bool isContentColumn(const QImage &grey, int x, int threshold, int needed)
+// The first content column of [from, to), or -1.
+int firstContentColumn(GreyLevels &grey, int from, int to, int threshold, int needed)
 {
-    int dark = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        if (grey.constScanLine(y)[x] <= threshold && ++dark >= needed)
-            return true;
+    std::vector<int> dark(columnBlock);
+    for (int start = from; start < to; start += columnBlock) {
+        const int end = std::min(start + columnBlock, to);
+        std::fill(dark.begin(), dark.end(), 0);
+        // Columns right of one already found no longer matter.
+        int found = end;
+        for (int y = 0; y < grey.height() && found > start; ++y) {
+            const uchar *line = grey.levels(y, start, found - start);
+            for (int i = 0; i < found - start; ++i) {
+                if (line[i] <= threshold && ++dark[size_t(i)] >= needed) {
+                    found = start + i;
+                    break;
+                }
+            }
+        }
+        if (found < end)
+            return found;
     }
-    return false;
+    return -1;
+}
+
+// The last content column of [from, to), or -1.
+int lastContentColumn(GreyLevels &grey, int from, int to, int threshold, int needed)
+{
+    std::vector<int> dark(columnBlock);
+    for (int end = to; end > from; end -= columnBlock) {
+        const int start = std::max(end - columnBlock, from);
+        std::fill(dark.begin(), dark.end(), 0);
+        // Columns left of one already found no longer matter.
+        int found = start - 1;
+        for (int y = 0; y < grey.height() && found < end - 1; ++y) {
+            const int first = found + 1;
+            const uchar *line = grey.levels(y, first, end - first);
+            for (int i = end - first - 1; i >= 0; --i) {
+                if (line[i] <= threshold && ++dark[size_t(first - start + i)] >= needed) {
+                    found = first + i;
+                    break;
+                }
+            }
+        }
+        if (found >= start)
+            return found;
+    }
+    return -1;
 }
 
 } // namespace
@@ -64,8 +189,8 @@ int BorderTrimmer::otsuThreshold(const Histogram &histogram)
         sumBack += qint64(i) * histogram[i];
         const double meanBack = double(sumBack) / double(weightBack);
         const double meanFore = double(sumAll - sumBack) / double(weightFore);
-        const double between = double(weightBack) * double(weightFore)
-                               * (meanBack - meanFore) * (meanBack - meanFore);
+        const double between = double(weightBack) * double(weightFore) * (meanBack - meanFore)
+            * (meanBack - meanFore);
         // Strictly greater: the first level of the highest value wins.
         if (between > best) {
             threshold = i;
@@ -79,7 +204,7 @@ QRect BorderTrimmer::contentRect(const QImage &image)
 {
     if (image.isNull())
         return QRect();
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    GreyLevels grey(image);
     const int w = grey.width();
     const int h = grey.height();
     const int threshold = otsuThreshold(greyHistogram(grey));
@@ -94,14 +219,11 @@ QRect BorderTrimmer::contentRect(const QImage &image)
         while (bottom > top && !isContentRow(grey, bottom, threshold, rowNeeded))
             --bottom;
     }
-    int left = 0;
-    while (left < w && !isContentColumn(grey, left, threshold, columnNeeded))
-        ++left;
-    if (left > w - 1)
+    const int left = firstContentColumn(grey, 0, w, threshold, columnNeeded);
+    if (left < 0)
         return QRect();
-    int right = w - 1;
-    while (right > left && !isContentColumn(grey, right, threshold, columnNeeded))
-        --right;
+    // The left column is content, so the right scan finds at worst that one.
+    const int right = lastContentColumn(grey, left, w, threshold, columnNeeded);
 
     if (left >= right || top >= bottom)
         return QRect();

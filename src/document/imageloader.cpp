@@ -11,13 +11,14 @@ namespace {
 const int unknownSizeLimitMb = 1024;
 const int minimumLimitMb = 256;
 const int headroomMb = 32;
-const qint64 bytesPerMb = 1024 * 1024;
+const quint64 bytesPerMb = 1024 * 1024;
 
-// The limit the header's claim asks for before the ceiling applies.
-qint64 requestedLimitMb(const QSize &size)
+// The limit the header's claim asks for before the ceiling applies; unsigned 64-bit, as
+// four bytes times the largest claim a header can make still fits there.
+quint64 requestedLimitMb(const QSize &size)
 {
-    const qint64 bytes = qint64(size.width()) * qint64(size.height()) * 4;
-    return std::max((bytes + bytesPerMb - 1) / bytesPerMb + headroomMb, qint64(minimumLimitMb));
+    const quint64 bytes = quint64(size.width()) * quint64(size.height()) * 4;
+    return std::max((bytes + bytesPerMb - 1) / bytesPerMb + headroomMb, quint64(minimumLimitMb));
 }
 
 } // namespace
@@ -26,12 +27,12 @@ int ImageLoader::allocationLimitMb(const QSize &size)
 {
     if (!size.isValid())
         return unknownSizeLimitMb;
-    return int(std::min(requestedLimitMb(size), qint64(allocationCeilingMb)));
+    return int(std::min(requestedLimitMb(size), quint64(allocationCeilingMb)));
 }
 
 bool ImageLoader::exceedsAllocationCeiling(const QSize &size)
 {
-    return size.isValid() && requestedLimitMb(size) > allocationCeilingMb;
+    return size.isValid() && requestedLimitMb(size) > quint64(allocationCeilingMb);
 }
 
 QPixmap ImageLoader::load(const QString &path)
