@@ -48,7 +48,8 @@ const std::vector<QRect> &searchBands()
 
 // Snapping copies each band out of the page and searches the copy at once; the copy is the
 // same for both versions and is left out of the time.
-template<int (*findBlankRow)(const QImage &)> void snapAllBreaks(benchmark::State &state)
+template<int (*findBlankRow)(const QImage &)>
+void snapAllBreaks(benchmark::State &state)
 {
     for (auto _ : state) {
         for (const QRect &rect : searchBands()) {
@@ -61,28 +62,29 @@ template<int (*findBlankRow)(const QImage &)> void snapAllBreaks(benchmark::Stat
     state.counters["breaks"] = double(searchBands().size());
 }
 
-template<QRect (*contentRect)(const QImage &)> void trim(benchmark::State &state)
+template<QRect (*contentRect)(const QImage &)>
+void trim(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(contentRect(page()));
 }
 
 BENCHMARK_TEMPLATE(snapAllBreaks, LiteralRules::findBlankRow)
-    ->Name("snap/literal")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+        ->Name("snap/literal")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
 BENCHMARK_TEMPLATE(snapAllBreaks, BlankRowFinder::findBlankRow)
-    ->Name("snap/fast")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+        ->Name("snap/fast")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
 BENCHMARK_TEMPLATE(trim, LiteralRules::contentRect)
-    ->Name("trim/literal")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(5);
+        ->Name("trim/literal")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(5);
 BENCHMARK_TEMPLATE(trim, BorderTrimmer::contentRect)
-    ->Name("trim/fast")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(5);
+        ->Name("trim/fast")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(5);
 
 // Remembers each benchmark's time per iteration so that the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter

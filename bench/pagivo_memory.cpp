@@ -40,7 +40,10 @@ qint64 peakResidentBytes()
     return -1;
 }
 
-double megabytes(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 // What opening the file does to the image: the work of loading, pagination with snapping,
 // and one trim.
@@ -74,7 +77,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.png"));
     // Written by another process, so that making the picture does not count here.
-    if (QProcess::execute(app.applicationFilePath(), { QStringLiteral("--write"), path }) != 0) {
+    if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--write"), path}) != 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return EXIT_FAILURE;
     }

@@ -14,10 +14,14 @@ const int lightRedAbove = 191;
 // The number of light pixels in row y of a band.
 using RowCounter = std::function<int(const QImage &band, int y)>;
 
-bool isLightRed(int red) { return red > lightRedAbove; }
+bool isLightRed(int red)
+{
+    return red > lightRedAbove;
+}
 
 // Counting in blocks of a fixed size lets the compiler test a whole block at once.
-template<typename IsLightAt> int countLight(int width, IsLightAt isLightAt)
+template<typename IsLightAt>
+int countLight(int width, IsLightAt isLightAt)
 {
     const int block = 16;
     int light = 0;

@@ -190,7 +190,7 @@ int BorderTrimmer::otsuThreshold(const Histogram &histogram)
         const double meanBack = double(sumBack) / double(weightBack);
         const double meanFore = double(sumAll - sumBack) / double(weightFore);
         const double between = double(weightBack) * double(weightFore) * (meanBack - meanFore)
-            * (meanBack - meanFore);
+                * (meanBack - meanFore);
         // Strictly greater: the first level of the highest value wins.
         if (between > best) {
             threshold = i;

@@ -9,12 +9,13 @@ namespace {
 bool isRememberedFormat(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-        || format == QImage::Format_ARGB32_Premultiplied;
+            || format == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
 
-GreyLevels::GreyLevels(const QImage &image) : source(image)
+GreyLevels::GreyLevels(const QImage &image)
+    : source(image)
 {
     if (source.format() == QImage::Format_Grayscale8 || source.isNull())
         return;
@@ -29,7 +30,7 @@ GreyLevels::GreyLevels(const QImage &image) : source(image)
     // Every slot starts out holding the answer for pixel 0, so that no slot is ever empty.
     const QRgb zero = 0;
     const uchar zeroGrey = convertedByQt(&zero, 1).constScanLine(0)[0];
-    cache.fill(CacheEntry { zero, zeroGrey });
+    cache.fill(CacheEntry {zero, zeroGrey});
 }
 
 const uchar *GreyLevels::levels(int y, int x, int count)
@@ -85,6 +86,6 @@ void GreyLevels::convertMisses(uchar *out, int misses)
     for (int i = 0; i < misses; ++i) {
         const int position = missPositions[size_t(i)];
         out[position] = levels[i];
-        cache[cacheSlot(missPixels[size_t(i)])] = CacheEntry { missPixels[size_t(i)], levels[i] };
+        cache[cacheSlot(missPixels[size_t(i)])] = CacheEntry {missPixels[size_t(i)], levels[i]};
     }
 }

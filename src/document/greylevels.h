@@ -37,7 +37,8 @@ public:
     bool repeatsPrevious() const { return repeated; }
 
 private:
-    struct CacheEntry {
+    struct CacheEntry
+    {
         QRgb pixel;
         uchar grey;
     };

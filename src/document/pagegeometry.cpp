@@ -3,7 +3,7 @@
 namespace {
 // A page is 1 / 0.7 times as tall as the image is wide.
 const double pageHeightRatio = 0.7;
-}
+} // namespace
 
 int PageGeometry::pageHeight(int width)
 {

@@ -95,9 +95,9 @@ void PageItem::snapBreak()
         delta = -snapOffset;
     } else {
         const double band = snapBandShare * sourceRect.height();
-        const QRect search
-            = QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
-                  .toAlignedRect();
+        const QRect search =
+                QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
+                        .toAlignedRect();
         // QPixmap::copy() of an empty rectangle would copy the whole image.
         const QImage rows = search.isEmpty() ? QImage() : sourcePixmap.copy(search).toImage();
         delta = findBlankRow(rows) - band / 2;
@@ -140,8 +140,8 @@ void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
     const double w = pageAspect * cell.height();
     const double h = w * sourceRect.height() / sourceRect.width();
     drawSegment(
-        painter,
-        QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h));
+            painter,
+            QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h));
 }
 
 QRectF PageItem::boundingRect() const
@@ -175,7 +175,7 @@ void PageItem::paintRestingHandle(QPainter *painter) const
     const QPointF c = handleRect.center();
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(153, 153, 153));
-    for (const double dx : { -10.0, -2.0, 6.0 })
+    for (const double dx : {-10.0, -2.0, 6.0})
         painter->drawEllipse(QRectF(c.x() + dx, c.y() - 2, 4, 4));
     painter->restore();
 }
@@ -197,8 +197,8 @@ void PageItem::paintHoveredHandle(QPainter *painter) const
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 180));
-    for (const double x : { 28.0, handleRect.width() - 32 }) {
-        for (const double dy : { -6.0, -2.0, 2.0 })
+    for (const double x : {28.0, handleRect.width() - 32}) {
+        for (const double dy : {-6.0, -2.0, 2.0})
             painter->drawEllipse(QRectF(x, cy + dy, 4, 4));
     }
     painter->restore();
@@ -221,7 +221,7 @@ void PageItem::paintDraggingHandle(QPainter *painter) const
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 220));
-    for (const double x : { 22.5, handleRect.width() - 27.5 }) {
+    for (const double x : {22.5, handleRect.width() - 27.5}) {
         for (int i = -2; i <= 2; ++i)
             painter->drawEllipse(QRectF(x, cy - 2.5 + 5 * i, 5, 5));
     }

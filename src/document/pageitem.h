@@ -14,7 +14,8 @@ class QImage;
  * segment, so the two always change height together. Segments are owned by their scene;
  * the links to the neighbouring segments and to the sheets that draw them do not own.
  */
-class PageItem : public QGraphicsItem {
+class PageItem : public QGraphicsItem
+{
 public:
     enum { Type = UserType + 1 };
 

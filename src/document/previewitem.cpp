@@ -21,7 +21,7 @@ bool PreviewItem::showPageNumbers = false;
 double PreviewItem::tallestColumn = 0.0;
 
 PreviewItem::PreviewItem(PageItem *first, int layout)
-    : pages { first }
+    : pages {first}
     , pagesPerSheet(layout)
 {
     const QRectF bounds = first->boundingRect();
@@ -140,7 +140,7 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area)
 
     const double width = pages.first()->bodyRect().width() * scale;
     const double xoff = (area.width() / 2 - width) / 2;
-    const double columnX[] = { area.x() + xoff, area.x() + area.width() / 2 + xoff };
+    const double columnX[] = {area.x() + xoff, area.x() + area.width() / 2 + xoff};
     double y = area.y();
     for (int k = 0; k < pages.size(); ++k) {
         if (k == 2)

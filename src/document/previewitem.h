@@ -13,7 +13,8 @@ class PageItem;
  * by its first segment; the margins, given in percent of that segment's size, only move
  * the page area inside it. Sheets are owned by their scene and do not own their segments.
  */
-class PreviewItem : public QGraphicsItem {
+class PreviewItem : public QGraphicsItem
+{
 public:
     enum { Type = UserType + 2 };
 

@@ -76,8 +76,8 @@ MainWindow::MainWindow()
 
     mainView = new MainView;
     leftView = new LeftView;
-    for (QGraphicsView *view : {static_cast<QGraphicsView *>(mainView),
-                                static_cast<QGraphicsView *>(leftView)}) {
+    for (QGraphicsView *view :
+         {static_cast<QGraphicsView *>(mainView), static_cast<QGraphicsView *>(leftView)}) {
         view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                              | QPainter::SmoothPixmapTransform);
         view->setAcceptDrops(true);
@@ -149,28 +149,28 @@ void MainWindow::setupActions()
         bool needsDocument;
     };
     const Command commands[] = {
-        {extandAction, ToolbarIcons::decreaseMarginsIcon(), tr("减少边距"), QString(),
-         tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true},
-        {shrinkAction, ToolbarIcons::increaseMarginsIcon(), tr("增加边距"), QString(),
-         tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true},
-        {zoominAction, ToolbarIcons::zoomInIcon(), tr("放大"), QString(),
-         tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true},
-        {zoomoutAction, ToolbarIcons::zoomOutIcon(), tr("缩小"), QString(),
-         tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true},
-        {openAction, ToolbarIcons::openIcon(), tr("打开文件"), tr("Ctrl+O"),
-         tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false},
-        {saveAction, ToolbarIcons::exportPdfIcon(), tr("导出为PDF"), tr("Ctrl+S"),
-         tr("导出到PDF文件"), &MainWindow::onSaveClicked, true},
-        {printAction, ToolbarIcons::printIcon(), tr("打印"), tr("Ctrl+P"),
-         tr("输出到打印机"), &MainWindow::onPrintClicked, true},
-        {exitAction, QIcon(), tr("退出"), tr("Ctrl+X"),
-         tr("关闭窗口退出应用程序"), &MainWindow::onExitClicked, false},
-        {twoColsAction, ToolbarIcons::twoColumnsIcon(), tr("双排"), QString(),
-         tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true},
-        {pageNumAction, ToolbarIcons::pageNumberIcon(), tr("页码"), QString(),
-         tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true},
-        {autoTrimAction, ToolbarIcons::autoTrimIcon(), tr("自动切边"), QString(),
-         tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true},
+            {extandAction, ToolbarIcons::decreaseMarginsIcon(), tr("减少边距"), QString(),
+             tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true},
+            {shrinkAction, ToolbarIcons::increaseMarginsIcon(), tr("增加边距"), QString(),
+             tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true},
+            {zoominAction, ToolbarIcons::zoomInIcon(), tr("放大"), QString(),
+             tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true},
+            {zoomoutAction, ToolbarIcons::zoomOutIcon(), tr("缩小"), QString(),
+             tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true},
+            {openAction, ToolbarIcons::openIcon(), tr("打开文件"), tr("Ctrl+O"),
+             tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false},
+            {saveAction, ToolbarIcons::exportPdfIcon(), tr("导出为PDF"), tr("Ctrl+S"),
+             tr("导出到PDF文件"), &MainWindow::onSaveClicked, true},
+            {printAction, ToolbarIcons::printIcon(), tr("打印"), tr("Ctrl+P"), tr("输出到打印机"),
+             &MainWindow::onPrintClicked, true},
+            {exitAction, QIcon(), tr("退出"), tr("Ctrl+X"), tr("关闭窗口退出应用程序"),
+             &MainWindow::onExitClicked, false},
+            {twoColsAction, ToolbarIcons::twoColumnsIcon(), tr("双排"), QString(),
+             tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true},
+            {pageNumAction, ToolbarIcons::pageNumberIcon(), tr("页码"), QString(),
+             tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true},
+            {autoTrimAction, ToolbarIcons::autoTrimIcon(), tr("自动切边"), QString(),
+             tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true},
     };
     for (const Command &command : commands) {
         command.action = new QAction(command.icon, command.text, this);
@@ -180,9 +180,8 @@ void MainWindow::setupActions()
         command.action->setEnabled(!command.needsDocument);
         connect(command.action, &QAction::triggered, this, command.slot);
     }
-    documentActions = {saveAction,    printAction,  extandAction,
-                       shrinkAction,  zoominAction, zoomoutAction,
-                       twoColsAction, pageNumAction, autoTrimAction};
+    documentActions = {saveAction,    printAction,   extandAction,  shrinkAction,  zoominAction,
+                       zoomoutAction, twoColsAction, pageNumAction, autoTrimAction};
 }
 
 void MainWindow::setupMenus()
@@ -245,11 +244,11 @@ void MainWindow::setupStatusBar()
     updateButton->hide();
     updateButton->setIcon(ToolbarIcons::updateIcon());
     updateButton->setIconSize(QSize(16, 16));
-    updateButton->setStyleSheet(QStringLiteral(
-            "QPushButton {     border: none;     background: transparent;     "
-            "border-radius: 2px;     padding: 2px; } QPushButton:hover {     "
-            "background-color: rgba(0, 122, 255, 0.1); } QPushButton:pressed {     "
-            "background-color: rgba(0, 122, 255, 0.2); }"));
+    updateButton->setStyleSheet(
+            QStringLiteral("QPushButton {     border: none;     background: transparent;     "
+                           "border-radius: 2px;     padding: 2px; } QPushButton:hover {     "
+                           "background-color: rgba(0, 122, 255, 0.1); } QPushButton:pressed {     "
+                           "background-color: rgba(0, 122, 255, 0.2); }"));
     updateButton->setToolTip(tr("点击下载最新版本"));
     connect(updateButton, &QPushButton::clicked, this, &MainWindow::showUpdateDialog);
 
@@ -589,8 +588,8 @@ void MainWindow::onSaveClicked()
     readConfigValue(settingsFile, QStringLiteral("savepath"), folder);
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("导出到PDF"), folder,
-                                                          tr("PDF文件(*.pdf)"));
+    const QString fileName =
+            QFileDialog::getSaveFileName(this, tr("导出到PDF"), folder, tr("PDF文件(*.pdf)"));
     if (fileName.isEmpty())
         return;
     const QString chosenFolder = PdfExporter::folderToRemember(fileName);
@@ -601,9 +600,8 @@ void MainWindow::onSaveClicked()
 
 bool MainWindow::exportPdf(const QString &path)
 {
-    const PdfExporter exporter([this](QPainter &painter, QPrinter &printer) {
-        printSheets(painter, printer);
-    });
+    const PdfExporter exporter(
+            [this](QPainter &painter, QPrinter &printer) { printSheets(painter, printer); });
     const bool written = exporter.write(path);
     showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
     return written;
@@ -674,8 +672,8 @@ void MainWindow::showUpdateDialog()
         QMessageBox::information(this, tr("检查更新"), tr("当前已是最新版本"), QMessageBox::Ok);
         return;
     }
-    downloadDialog = new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5},
-                                              this);
+    downloadDialog =
+            new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5}, this);
     connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
             &MainWindow::startDownload);
     downloadDialog->move(x() + (width() - downloadDialog->width()) / 2,

@@ -47,8 +47,14 @@ int rounded(double value)
 struct Frame
 {
     explicit Frame(const QRect &rect)
-        : left(rect.left()), top(rect.top()), right(rect.right()), bottom(rect.bottom()),
-          width(rect.width()), height(rect.height()), cx((left + right) / 2), cy((top + bottom) / 2)
+        : left(rect.left())
+        , top(rect.top())
+        , right(rect.right())
+        , bottom(rect.bottom())
+        , width(rect.width())
+        , height(rect.height())
+        , cx((left + right) / 2)
+        , cy((top + bottom) / 2)
     {
     }
 
@@ -154,9 +160,9 @@ QIcon ToolbarIcons::openIcon()
         const Frame f(rect);
         painter.drawRect(rect);
         const QPoint mountain[] = {
-            { truncated(f.left + 0.2 * f.width), truncated(f.bottom - 0.1 * f.height) },
-            { truncated(f.cx - 0.1 * f.width), truncated(f.bottom - 0.3 * f.height) },
-            { truncated(f.left + 0.6 * f.width), truncated(f.bottom - 0.1 * f.height) },
+                {truncated(f.left + 0.2 * f.width), truncated(f.bottom - 0.1 * f.height)},
+                {truncated(f.cx - 0.1 * f.width), truncated(f.bottom - 0.3 * f.height)},
+                {truncated(f.left + 0.6 * f.width), truncated(f.bottom - 0.1 * f.height)},
         };
         painter.drawPolyline(mountain, 3);
         const int radius = truncated(0.15 * f.width);
@@ -201,7 +207,7 @@ QIcon ToolbarIcons::printIcon()
         painter.drawLine(paperRight, bodyEnd, paperRight, f.bottom);
         painter.drawLine(paperLeft, f.bottom, paperRight, f.bottom);
         painter.drawEllipse(
-            QRectF(QPointF(f.right - 8, bodyTop + 4), QPointF(f.right - 6, bodyTop + 6)));
+                QRectF(QPointF(f.right - 8, bodyTop + 4), QPointF(f.right - 6, bodyTop + 6)));
     });
 }
 
@@ -288,7 +294,7 @@ QIcon ToolbarIcons::guideIcon()
         painter.drawEllipse(centre, radius, radius);
         const int ray = rounded(0.6 * radius);
         painter.drawRect(
-            QRect(f.cx - ray, f.cy + radius, rounded(1.2 * radius), rounded(0.3 * radius)));
+                QRect(f.cx - ray, f.cy + radius, rounded(1.2 * radius), rounded(0.3 * radius)));
         QPen pen = painter.pen();
         pen.setWidthF(1.0);
         painter.setPen(pen);
@@ -307,7 +313,7 @@ QIcon ToolbarIcons::updateIcon()
     painter.setRenderHints(strokeHints);
     painter.setPen(QPen(QColor(255, 159, 10), 2));
     painter.drawLine(QLineF(10, 4, 10, 14));
-    const QPointF arrowHead[] = { { 6, 10 }, { 10, 14 }, { 14, 10 } };
+    const QPointF arrowHead[] = {{6, 10}, {10, 14}, {14, 10}};
     painter.drawPolyline(arrowHead, 3);
     painter.drawLine(QLineF(4, 17, 16, 17));
     painter.end();

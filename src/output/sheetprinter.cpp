@@ -24,8 +24,8 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
         if (printed > 0)
             printer.newPage();
         const QRectF bounds = sheet->boundingRect();
-        const double scale = std::min(viewport.width() / bounds.width(),
-                                      viewport.height() / bounds.height());
+        const double scale =
+                std::min(viewport.width() / bounds.width(), viewport.height() / bounds.height());
         // Only the sheet itself goes on paper, never the selection frame that paint() adds.
         painter.save();
         painter.scale(scale, scale);

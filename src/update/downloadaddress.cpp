@@ -8,7 +8,7 @@ bool DownloadAddress::isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QString DownloadAddress::configuredReleaseHost()

@@ -8,7 +8,8 @@ class QUrl;
  * Rules for the addresses that arrive from the network: which of them may be opened or
  * downloaded, where the installer falls back to, and the name it is saved under.
  */
-class DownloadAddress {
+class DownloadAddress
+{
 public:
     /** Only web addresses are handed to the browser or downloaded; anything else could make
         the desktop shell open or run a local file. */

@@ -9,7 +9,8 @@
  * by 96). They grow with s up to 1.6 and stay fixed above it; an empty value means there is
  * no primary screen and gives the sizes of s = 1.
  */
-class DownloadDialogMetrics {
+class DownloadDialogMetrics
+{
 public:
     /** Point size of the dialog's font. */
     static double fontPointSize(std::optional<double> s);

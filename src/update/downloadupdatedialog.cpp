@@ -25,31 +25,31 @@
 
 namespace {
 
-const QString bodyTextStyle
-    = QStringLiteral("font-size: 13pt; color: #48484a; margin-bottom: 4px;");
+const QString bodyTextStyle =
+        QStringLiteral("font-size: 13pt; color: #48484a; margin-bottom: 4px;");
 const QString checksumStyle = QStringLiteral(
-    "font-size: 13pt; color: #48484a; margin-bottom: 16px; font-family: monospace;");
+        "font-size: 13pt; color: #48484a; margin-bottom: 16px; font-family: monospace;");
 const QString checksumPassedStyle = QStringLiteral(
-    "font-size: 13pt; color: #28a745; margin-bottom: 16px; font-family: monospace;");
+        "font-size: 13pt; color: #28a745; margin-bottom: 16px; font-family: monospace;");
 const QString checksumFailedStyle = QStringLiteral(
-    "font-size: 13pt; color: #dc3545; margin-bottom: 16px; font-family: monospace;");
+        "font-size: 13pt; color: #dc3545; margin-bottom: 16px; font-family: monospace;");
 
 const QString notesAreaStyle = QStringLiteral(
-    "QScrollArea {    background-color: #f5f5f5;    border-radius: 8px;    border: 1px "
-    "solid #e5e5e7;}QScrollBar:vertical {    background-color: transparent;    width: "
-    "12px;    margin: 0px;    border: none;}QScrollBar::handle:vertical {    "
-    "background-color: #c0c0c0;    border-radius: 6px;    min-height: 20px;    margin: "
-    "2px;}QScrollBar::handle:vertical:hover {    background-color: "
-    "#a0a0a0;}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {    height: "
-    "0px;    subcontrol-position: top;    subcontrol-origin: "
-    "margin;}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {    "
-    "background: none;}");
+        "QScrollArea {    background-color: #f5f5f5;    border-radius: 8px;    border: 1px "
+        "solid #e5e5e7;}QScrollBar:vertical {    background-color: transparent;    width: "
+        "12px;    margin: 0px;    border: none;}QScrollBar::handle:vertical {    "
+        "background-color: #c0c0c0;    border-radius: 6px;    min-height: 20px;    margin: "
+        "2px;}QScrollBar::handle:vertical:hover {    background-color: "
+        "#a0a0a0;}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {    height: "
+        "0px;    subcontrol-position: top;    subcontrol-origin: "
+        "margin;}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {    "
+        "background: none;}");
 const QString progressAreaStyle = QStringLiteral(
-    "QWidget {    background-color: #f8f9fa;    border-radius: 8px;    border: 1px solid "
-    "#e9ecef;    padding: 12px;}");
+        "QWidget {    background-color: #f8f9fa;    border-radius: 8px;    border: 1px solid "
+        "#e9ecef;    padding: 12px;}");
 const QString progressBarStyle = QStringLiteral(
-    "QProgressBar {  border: none;  border-radius: 4px;  background-color: "
-    "#f5f5f5;}QProgressBar::chunk {  border-radius: 4px;  background-color: #007aff;}");
+        "QProgressBar {  border: none;  border-radius: 4px;  background-color: "
+        "#f5f5f5;}QProgressBar::chunk {  border-radius: 4px;  background-color: #007aff;}");
 
 // The object name that the style sheet highlights; it moves to the install button once a
 // download has been verified.
@@ -69,7 +69,10 @@ QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 } // namespace
 
 DownloadUpdateDialog::DownloadUpdateDialog(const VersionInfo &info, QWidget *parent)
-    : QDialog(parent), info(info), progressTimer(new QTimer(this)), speedTimer(new QTimer(this))
+    : QDialog(parent)
+    , info(info)
+    , progressTimer(new QTimer(this))
+    , speedTimer(new QTimer(this))
 {
     const std::optional<double> s = ScreenScale::primary();
     QFont dialogFont = font();
@@ -108,8 +111,8 @@ void DownloadUpdateDialog::setupUi()
                                  QStringLiteral("font-size: 15pt; font-weight: 500; color: "
                                                 "#1d1d1f; margin-bottom: 16px;"),
                                  this);
-    auto *currentVersionLabel
-        = styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
+    auto *currentVersionLabel =
+            styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
     fileSizeLabel = styledLabel(tr("文件大小：%1").arg(sizeText), bodyTextStyle, this);
     md5Label = styledLabel(tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5)),
@@ -134,7 +137,7 @@ void DownloadUpdateDialog::setupUi()
     notesLabel->setWordWrap(true);
     notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notesArea->setWidget(notesLabel);
-    for (QWidget *widget : { static_cast<QWidget *>(notesArea), notesArea->viewport() }) {
+    for (QWidget *widget : {static_cast<QWidget *>(notesArea), notesArea->viewport()}) {
         widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
         widget->setAttribute(Qt::WA_NoSystemBackground, true);
     }
@@ -156,16 +159,16 @@ void DownloadUpdateDialog::setupUi()
 
     statusLayout = new QHBoxLayout;
     statusLayout->setContentsMargins(0, 0, 0, 16);
-    statusLabel
-        = styledLabel(tr("准备下载..."), QStringLiteral("font-size: 13pt; color: #48484a;"), this);
+    statusLabel = styledLabel(tr("准备下载..."), QStringLiteral("font-size: 13pt; color: #48484a;"),
+                              this);
     speedLabel = styledLabel(QString(), QStringLiteral("font-size: 13pt; color: #8e8e93;"), this);
     speedLabel->hide();
     statusLayout->addWidget(statusLabel);
     statusLayout->addStretch();
     statusLayout->addWidget(speedLabel);
 
-    fileLocationLabel
-        = styledLabel(QString(), QStringLiteral("font-size: 12pt; color: #8e8e93;"), this);
+    fileLocationLabel =
+            styledLabel(QString(), QStringLiteral("font-size: 12pt; color: #8e8e93;"), this);
     fileLocationLabel->setWordWrap(true);
     fileLocationLabel->hide();
 
@@ -181,7 +184,7 @@ void DownloadUpdateDialog::setupUi()
     buttonLayout->setContentsMargins(0, 8, 0, 0);
     buttonLayout->addStretch();
     for (QPushButton *button :
-         { skipVersionButton, remindLaterButton, updateNowButton, openFolderButton, closeButton }) {
+         {skipVersionButton, remindLaterButton, updateNowButton, openFolderButton, closeButton}) {
         button->setFixedSize(100, 36);
         buttonLayout->addWidget(button);
     }
@@ -190,8 +193,8 @@ void DownloadUpdateDialog::setupUi()
     openFolderButton->hide();
     closeButton->hide();
 
-    for (QLabel *widget : { titleLabel, availableLabel, currentVersionLabel, fileSizeLabel,
-                            md5Label, notesTitleLabel })
+    for (QLabel *widget : {titleLabel, availableLabel, currentVersionLabel, fileSizeLabel, md5Label,
+                           notesTitleLabel})
         mainLayout->addWidget(widget);
     mainLayout->addWidget(notesArea);
     mainLayout->addWidget(progressContainer);
@@ -211,18 +214,18 @@ void DownloadUpdateDialog::setupUi()
 void DownloadUpdateDialog::applyStyleSheet()
 {
     setStyleSheet(QStringLiteral(
-        "QDialog { background-color: #F5F5F5; border: 1px solid #d0d0d0; } "
-        "QPushButton { background-color: #f0f0f0; color: #333; border: 1px solid #ccc; "
-        "border-radius: 4px; padding: 8px 16px; font-size: 11pt; text-align: center; "
-        "min-width: 80px; } "
-        "QPushButton:hover { background-color: #e0e0e0; border-color: #999; } "
-        "QPushButton:pressed { background-color: #d0d0d0; } "
-        "QPushButton:disabled { background-color: #F7F9FA; color: #BDC3C7; "
-        "border-color: #E5E8E8; } "
-        "#primaryButton { background-color: #007aff; color: white; "
-        "border: 1px solid #007aff; font-weight: 600; } "
-        "#primaryButton:hover { background-color: #0056cc; border-color: #0056cc; } "
-        "#primaryButton:pressed { background-color: #004999; border-color: #004999; }"));
+            "QDialog { background-color: #F5F5F5; border: 1px solid #d0d0d0; } "
+            "QPushButton { background-color: #f0f0f0; color: #333; border: 1px solid #ccc; "
+            "border-radius: 4px; padding: 8px 16px; font-size: 11pt; text-align: center; "
+            "min-width: 80px; } "
+            "QPushButton:hover { background-color: #e0e0e0; border-color: #999; } "
+            "QPushButton:pressed { background-color: #d0d0d0; } "
+            "QPushButton:disabled { background-color: #F7F9FA; color: #BDC3C7; "
+            "border-color: #E5E8E8; } "
+            "#primaryButton { background-color: #007aff; color: white; "
+            "border: 1px solid #007aff; font-weight: 600; } "
+            "#primaryButton:hover { background-color: #0056cc; border-color: #0056cc; } "
+            "#primaryButton:pressed { background-color: #004999; border-color: #004999; }"));
 }
 
 QString DownloadUpdateDialog::checksumDisplayText(const QString &checksum)
@@ -301,7 +304,10 @@ void DownloadUpdateDialog::onUpdateClicked()
     emit requestStartDownload();
 }
 
-void DownloadUpdateDialog::onLaterClicked() { reject(); }
+void DownloadUpdateDialog::onLaterClicked()
+{
+    reject();
+}
 
 void DownloadUpdateDialog::onSkipClicked()
 {
@@ -327,7 +333,7 @@ void DownloadUpdateDialog::openDownloadFolder()
 {
     if (!downloadedFilePath.isEmpty())
         QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QFileInfo(downloadedFilePath).absolutePath()));
+                QUrl::fromLocalFile(QFileInfo(downloadedFilePath).absolutePath()));
 }
 
 void DownloadUpdateDialog::enterDownloadingState()
@@ -362,10 +368,13 @@ void DownloadUpdateDialog::onDownloadProgress(int progress, qlonglong received, 
     if (auto *percentLabel = qobject_cast<QLabel *>(progressLayout->itemAt(1)->widget()))
         percentLabel->setText(QStringLiteral("%1%").arg(progress));
     statusLabel->setText(
-        tr("正在下载... %1 / %2").arg(formatFileSize(received), formatFileSize(total)));
+            tr("正在下载... %1 / %2").arg(formatFileSize(received), formatFileSize(total)));
 }
 
-void DownloadUpdateDialog::updateProgressDisplay() { takeSpeedSample(100); }
+void DownloadUpdateDialog::updateProgressDisplay()
+{
+    takeSpeedSample(100);
+}
 
 void DownloadUpdateDialog::sampleSpeed()
 {

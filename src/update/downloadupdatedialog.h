@@ -18,7 +18,8 @@ class QVBoxLayout;
  * The owner starts a transfer on requestStartDownload() and reports its progress, the saved
  * file or an error through the three onDownload slots.
  */
-class DownloadUpdateDialog : public QDialog {
+class DownloadUpdateDialog : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -5,7 +5,8 @@
 class QByteArray;
 
 /** Writes a downloaded installer to disk. */
-class InstallerFile {
+class InstallerFile
+{
 public:
     /**
      * Writes \a data to \a path through a temporary file that replaces \a path only when

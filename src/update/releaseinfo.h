@@ -3,7 +3,8 @@
 #include <QString>
 
 /** One release as the manifest describes it, for the platform this program runs on. */
-struct ReleaseInfo {
+struct ReleaseInfo
+{
     QString version;
     QString title;
     /** Release notes; may hold HTML markup, which the update notice renders. */

@@ -35,13 +35,20 @@ QJsonObject platformEntry(const QJsonObject &release)
 } // namespace
 
 SimpleUpdater::SimpleUpdater(QObject *parent)
-    : QObject(parent), networkManager(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , networkManager(new QNetworkAccessManager(this))
 {
 }
 
-SimpleUpdater::~SimpleUpdater() { abandonPendingCheck(); }
+SimpleUpdater::~SimpleUpdater()
+{
+    abandonPendingCheck();
+}
 
-void SimpleUpdater::setUpdateUrl(const QString &url) { updateUrl = url; }
+void SimpleUpdater::setUpdateUrl(const QString &url)
+{
+    updateUrl = url;
+}
 
 void SimpleUpdater::checkForUpdatesSilently()
 {
@@ -109,7 +116,7 @@ bool SimpleUpdater::isNewerVersion(const QString &releaseVersion, const QString 
 {
     return QVersionNumber::compare(QVersionNumber::fromString(releaseVersion),
                                    QVersionNumber::fromString(runningVersion))
-        > 0;
+            > 0;
 }
 
 bool SimpleUpdater::parseReleaseManifest(const QByteArray &manifest)

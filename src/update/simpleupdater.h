@@ -13,7 +13,8 @@ class QNetworkReply;
  * platform and, when that release is newer than the running version and was not skipped,
  * opens the update notice. It never reports anything else to the user.
  */
-class SimpleUpdater : public QObject {
+class SimpleUpdater : public QObject
+{
     Q_OBJECT
 
 public:

@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 UpdateDialog::UpdateDialog(const ReleaseInfo &info, QWidget *parent)
-    : QDialog(parent), releaseInfo(info)
+    : QDialog(parent)
+    , releaseInfo(info)
 {
     setupUi();
     applyStyles();
@@ -40,7 +41,7 @@ void UpdateDialog::setupUi()
     downloadButton = new QPushButton(QStringLiteral("立即下载"), this);
     remindLaterButton = new QPushButton(QStringLiteral("稍后提醒"), this);
     skipVersionButton = new QPushButton(QStringLiteral("跳过此版本"), this);
-    for (QPushButton *button : { downloadButton, remindLaterButton, skipVersionButton })
+    for (QPushButton *button : {downloadButton, remindLaterButton, skipVersionButton})
         button->setFixedHeight(32);
     connect(downloadButton, &QPushButton::clicked, this, &UpdateDialog::onDownloadClicked);
     connect(remindLaterButton, &QPushButton::clicked, this, &UpdateDialog::onRemindLaterClicked);
@@ -79,13 +80,13 @@ void UpdateDialog::applyStyles()
     titleLabel->setFont(titleFont);
 
     downloadButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #4A90E2; color: white; border: none; "
-        "border-radius: 4px; padding: 6px 20px; }QPushButton:hover { background-color: "
-        "#357ABD; }QPushButton:pressed { background-color: #2968A3; }"));
+            "QPushButton { background-color: #4A90E2; color: white; border: none; "
+            "border-radius: 4px; padding: 6px 20px; }QPushButton:hover { background-color: "
+            "#357ABD; }QPushButton:pressed { background-color: #2968A3; }"));
     const QString secondary = QStringLiteral(
-        "QPushButton { background-color: #E0E0E0; color: #333; border: none; "
-        "border-radius: 4px; padding: 6px 16px; }QPushButton:hover { background-color: "
-        "#D0D0D0; }");
+            "QPushButton { background-color: #E0E0E0; color: #333; border: none; "
+            "border-radius: 4px; padding: 6px 16px; }QPushButton:hover { background-color: "
+            "#D0D0D0; }");
     remindLaterButton->setStyleSheet(secondary);
     skipVersionButton->setStyleSheet(secondary);
 }
@@ -124,7 +125,10 @@ void UpdateDialog::onDownloadClicked()
     accept();
 }
 
-void UpdateDialog::onRemindLaterClicked() { reject(); }
+void UpdateDialog::onRemindLaterClicked()
+{
+    reject();
+}
 
 void UpdateDialog::onSkipVersionClicked()
 {

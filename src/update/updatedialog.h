@@ -13,7 +13,8 @@ class QTextBrowser;
  * The notice of a newer release: its version and notes, with the choices to open the
  * download page, be reminded at the next start or skip the version for good.
  */
-class UpdateDialog : public QDialog {
+class UpdateDialog : public QDialog
+{
     Q_OBJECT
 
 public:

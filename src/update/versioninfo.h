@@ -3,7 +3,8 @@
 #include <QString>
 
 /** What the download dialog offers: the new version, its change log, size and checksum. */
-struct VersionInfo {
+struct VersionInfo
+{
     QString latestVersion;
     /** Change log, lines separated by "\n". */
     QString updateLog;

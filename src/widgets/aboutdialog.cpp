@@ -30,7 +30,9 @@ double scaledUpTo(std::optional<double> s, double base, double cap)
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), language(QStringLiteral("zh"))
+AboutDialog::AboutDialog(QWidget *parent)
+    : QDialog(parent)
+    , language(QStringLiteral("zh"))
 {
     setWindowTitle(tr("关于"));
     setModal(true);
@@ -40,7 +42,10 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent), language(QStringLit
     connect(okButton, &QPushButton::clicked, this, &AboutDialog::onOkClicked);
 }
 
-void AboutDialog::onOkClicked() { accept(); }
+void AboutDialog::onOkClicked()
+{
+    accept();
+}
 
 void AboutDialog::setLanguage(const QString &code)
 {
@@ -49,7 +54,7 @@ void AboutDialog::setLanguage(const QString &code)
         const QPixmap logo(QStringLiteral(":/images/sitelogo.png"));
         if (!logo.isNull())
             logoLabel->setPixmap(
-                logo.scaled(120, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    logo.scaled(120, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return;
     }
     logoLabel->clear();
@@ -62,13 +67,13 @@ QString AboutDialog::featureText()
     const QString contact = QString::fromUtf8(makerChatContact).toHtmlEscaped();
     return QStringLiteral("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI "
                           "高质量输出，全部在本地处理，隐私安全。<br/><br/>")
-        + QStringLiteral("<b>主要功能：</b><br/>")
-        + QStringLiteral("• 智能分页：避免在文字/对话中间断开<br/>")
-        + QStringLiteral("• 双栏布局：一页显示 4 个页面，节省纸张<br/>")
-        + QStringLiteral("• 多格式：PNG/JPG/JPEG/GIF/BMP → PDF<br/>")
-        + QStringLiteral("• 本地处理：0 服务器上传，保护隐私<br/><br/>")
-        + QStringLiteral("在线使用：<a href=\"%1\">%1</a><br/><br/>").arg(website) + contact
-        + QStringLiteral("<br/>");
+            + QStringLiteral("<b>主要功能：</b><br/>")
+            + QStringLiteral("• 智能分页：避免在文字/对话中间断开<br/>")
+            + QStringLiteral("• 双栏布局：一页显示 4 个页面，节省纸张<br/>")
+            + QStringLiteral("• 多格式：PNG/JPG/JPEG/GIF/BMP → PDF<br/>")
+            + QStringLiteral("• 本地处理：0 服务器上传，保护隐私<br/><br/>")
+            + QStringLiteral("在线使用：<a href=\"%1\">%1</a><br/><br/>").arg(website) + contact
+            + QStringLiteral("<br/>");
 }
 
 double AboutDialog::titlePointSize(std::optional<double> s)
@@ -107,12 +112,12 @@ void AboutDialog::applyStyles()
     windowPalette.setColor(QPalette::Window, QColor(236, 236, 236));
     setPalette(windowPalette);
 
-    setStyleSheet(
-        QStringLiteral("QDialog { background-color: #F5F5F5; } "
-                       "QLabel { color: #2C3E50; } "
-                       "QPushButton { font-size: 12pt; border-radius: 4px; padding: 6px 16px; } "
-                       "QPushButton:hover { opacity: 0.9; } "
-                       "QPushButton:pressed { opacity: 0.8; }"));
+    setStyleSheet(QStringLiteral(
+            "QDialog { background-color: #F5F5F5; } "
+            "QLabel { color: #2C3E50; } "
+            "QPushButton { font-size: 12pt; border-radius: 4px; padding: 6px 16px; } "
+            "QPushButton:hover { opacity: 0.9; } "
+            "QPushButton:pressed { opacity: 0.8; }"));
 }
 
 void AboutDialog::setupUi()
@@ -149,16 +154,16 @@ void AboutDialog::setupUi()
     descriptionFont.setPointSizeF(textPointSize(s));
     descriptionLabel->setFont(descriptionFont);
     descriptionLabel->setStyleSheet(
-        QStringLiteral("QLabel { line-height: %1; }").arg(lineHeightText(s)));
+            QStringLiteral("QLabel { line-height: %1; }").arg(lineHeightText(s)));
 
     okButton = new QPushButton(tr("确定"), this);
     okButton->setFixedHeight(buttonHeight(s));
     okButton->setFixedWidth(80);
     okButton->setDefault(true);
     okButton->setStyleSheet(QStringLiteral(
-        "QPushButton {     background-color: #4A90E2;     color: white;     border: none;     "
-        "border-radius: 4px;     padding: 6px 20px; }QPushButton:hover {     "
-        "background-color: #357ABD; }QPushButton:pressed {     background-color: #2968A3; }"));
+            "QPushButton {     background-color: #4A90E2;     color: white;     border: none;     "
+            "border-radius: 4px;     padding: 6px 20px; }QPushButton:hover {     "
+            "background-color: #357ABD; }QPushButton:pressed {     background-color: #2968A3; }"));
 
     auto *buttonRow = new QWidget(this);
     auto *buttonLayout = new QHBoxLayout(buttonRow);

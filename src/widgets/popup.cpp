@@ -7,7 +7,7 @@ namespace {
 const int fadeInMs = 150;
 const int displayMs = 3000;
 const int fadeOutMs = 1000;
-}
+} // namespace
 
 PopUp::PopUp(QWidget *parent)
     : QWidget(parent)

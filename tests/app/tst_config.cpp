@@ -102,11 +102,16 @@ void tst_Config::language_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
     QTest::newRow("missing") << QString() << "zh";
-    QTest::newRow("en") << "en" << "en";
-    QTest::newRow("upper case") << "EN" << "zh";
-    QTest::newRow("trailing blank") << "en " << "zh";
-    QTest::newRow("zh") << "zh" << "zh";
-    QTest::newRow("other") << "fr" << "zh";
+    QTest::newRow("en") << "en"
+                        << "en";
+    QTest::newRow("upper case") << "EN"
+                                << "zh";
+    QTest::newRow("trailing blank") << "en "
+                                    << "zh";
+    QTest::newRow("zh") << "zh"
+                        << "zh";
+    QTest::newRow("other") << "fr"
+                           << "zh";
 }
 
 void tst_Config::language()
@@ -161,8 +166,10 @@ void tst_Config::releaseHost_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
     QTest::newRow("missing") << QString() << "https://releases.pagivo.invalid";
-    QTest::newRow("configured") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
-    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080";
+    QTest::newRow("configured") << "http://127.0.0.1:8080"
+                                << "http://127.0.0.1:8080";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/"
+                                    << "http://127.0.0.1:8080";
 }
 
 void tst_Config::releaseHost()

@@ -58,7 +58,10 @@ QImage solidImage(int width, int height, QRgb colour)
 
 } // namespace
 
-void tst_BlankRowFinder::initTestCase() { environment = std::make_unique<TestEnvironment>(); }
+void tst_BlankRowFinder::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
 
 void tst_BlankRowFinder::matchesPixelRule_data()
 {
@@ -66,31 +69,31 @@ void tst_BlankRowFinder::matchesPixelRule_data()
     QTest::addColumn<bool>("textLike");
 
     const QList<QPair<const char *, QImage::Format>> formats = {
-        { "RGB32", QImage::Format_RGB32 },
-        { "ARGB32", QImage::Format_ARGB32 },
-        { "ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied },
-        { "RGBX8888", QImage::Format_RGBX8888 },
-        { "RGBA8888", QImage::Format_RGBA8888 },
-        { "RGBA8888 premultiplied", QImage::Format_RGBA8888_Premultiplied },
-        { "RGB888", QImage::Format_RGB888 },
-        { "BGR888", QImage::Format_BGR888 },
-        { "Grayscale8", QImage::Format_Grayscale8 },
-        { "Grayscale16", QImage::Format_Grayscale16 },
-        { "Indexed8", QImage::Format_Indexed8 },
-        { "Mono", QImage::Format_Mono },
-        { "MonoLSB", QImage::Format_MonoLSB },
-        { "RGB16", QImage::Format_RGB16 },
-        { "RGB555", QImage::Format_RGB555 },
-        { "RGB444", QImage::Format_RGB444 },
-        { "ARGB8565 premultiplied", QImage::Format_ARGB8565_Premultiplied },
-        { "RGBX64", QImage::Format_RGBX64 },
-        { "RGBA64", QImage::Format_RGBA64 },
-        { "RGBA64 premultiplied", QImage::Format_RGBA64_Premultiplied },
-        { "RGB30", QImage::Format_RGB30 },
-        { "A2RGB30 premultiplied", QImage::Format_A2RGB30_Premultiplied },
-        { "BGR30", QImage::Format_BGR30 },
-        { "Alpha8", QImage::Format_Alpha8 },
-        { "RGBA32FPx4", QImage::Format_RGBA32FPx4 },
+            {"RGB32", QImage::Format_RGB32},
+            {"ARGB32", QImage::Format_ARGB32},
+            {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+            {"RGBX8888", QImage::Format_RGBX8888},
+            {"RGBA8888", QImage::Format_RGBA8888},
+            {"RGBA8888 premultiplied", QImage::Format_RGBA8888_Premultiplied},
+            {"RGB888", QImage::Format_RGB888},
+            {"BGR888", QImage::Format_BGR888},
+            {"Grayscale8", QImage::Format_Grayscale8},
+            {"Grayscale16", QImage::Format_Grayscale16},
+            {"Indexed8", QImage::Format_Indexed8},
+            {"Mono", QImage::Format_Mono},
+            {"MonoLSB", QImage::Format_MonoLSB},
+            {"RGB16", QImage::Format_RGB16},
+            {"RGB555", QImage::Format_RGB555},
+            {"RGB444", QImage::Format_RGB444},
+            {"ARGB8565 premultiplied", QImage::Format_ARGB8565_Premultiplied},
+            {"RGBX64", QImage::Format_RGBX64},
+            {"RGBA64", QImage::Format_RGBA64},
+            {"RGBA64 premultiplied", QImage::Format_RGBA64_Premultiplied},
+            {"RGB30", QImage::Format_RGB30},
+            {"A2RGB30 premultiplied", QImage::Format_A2RGB30_Premultiplied},
+            {"BGR30", QImage::Format_BGR30},
+            {"Alpha8", QImage::Format_Alpha8},
+            {"RGBA32FPx4", QImage::Format_RGBA32FPx4},
     };
     for (const auto &[name, format] : formats) {
         QTest::addRow("%s, random", name) << format << false;
@@ -118,7 +121,7 @@ void tst_BlankRowFinder::rules_data()
     QTest::addColumn<int>("row");
 
     QImage gap = solidImage(50, 30, qRgb(20, 20, 20));
-    for (int y : { 12, 13, 14, 20 }) {
+    for (int y : {12, 13, 14, 20}) {
         for (int x = 0; x < gap.width(); ++x)
             gap.setPixel(x, y, qRgb(255, 255, 255));
     }
@@ -155,7 +158,7 @@ void tst_BlankRowFinder::premultipliedRedAboveAlpha()
 void tst_BlankRowFinder::indexBeyondColourTable()
 {
     QImage band(20, 6, QImage::Format_Indexed8);
-    band.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    band.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     band.fill(1);
     // Index 5 has no colour: pixel() reads it as black, so row 2 has fewer light pixels.
     for (int x = 0; x < 20; ++x) {

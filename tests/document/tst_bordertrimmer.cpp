@@ -63,7 +63,10 @@ QImage borderedText()
 
 } // namespace
 
-void tst_BorderTrimmer::initTestCase() { environment = std::make_unique<TestEnvironment>(); }
+void tst_BorderTrimmer::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
 
 void tst_BorderTrimmer::otsuThreshold_data()
 {
@@ -71,11 +74,11 @@ void tst_BorderTrimmer::otsuThreshold_data()
     QTest::addColumn<int>("threshold");
 
     QTest::newRow("empty") << BorderTrimmer::Histogram {} << 200;
-    QTest::newRow("one level") << histogramOf({ { 255, 1000 } }) << 200;
-    QTest::newRow("two levels") << histogramOf({ { 10, 5 }, { 240, 95 } }) << 10;
-    QTest::newRow("three levels") << histogramOf({ { 0, 10 }, { 100, 10 }, { 200, 80 } }) << 100;
-    QTest::newRow("four levels") << histogramOf({ { 0, 1 }, { 1, 1 }, { 3, 1 }, { 4, 1 } }) << 1;
-    QTest::newRow("leading empty levels") << histogramOf({ { 50, 3 }, { 60, 3 } }) << 50;
+    QTest::newRow("one level") << histogramOf({{255, 1000}}) << 200;
+    QTest::newRow("two levels") << histogramOf({{10, 5}, {240, 95}}) << 10;
+    QTest::newRow("three levels") << histogramOf({{0, 10}, {100, 10}, {200, 80}}) << 100;
+    QTest::newRow("four levels") << histogramOf({{0, 1}, {1, 1}, {3, 1}, {4, 1}}) << 1;
+    QTest::newRow("leading empty levels") << histogramOf({{50, 3}, {60, 3}}) << 50;
 }
 
 void tst_BorderTrimmer::otsuThreshold()
@@ -110,10 +113,10 @@ void tst_BorderTrimmer::contentRect_data()
     // At 1080 pixels a row needs 3 dark pixels; 1 or 2 specks leave it blank.
     QImage specks = whiteImage(1080, 400);
     darken(specks, QRect(100, 100, 880, 200));
-    for (int x : { 5, 600 })
+    for (int x : {5, 600})
         specks.setPixel(x, 20, qRgb(0, 0, 0));
     specks.setPixel(7, 40, qRgb(0, 0, 0));
-    for (int x : { 3, 500, 1070 })
+    for (int x : {3, 500, 1070})
         specks.setPixel(x, 360, qRgb(0, 0, 0));
     QTest::newRow("specks: 2 blank, 3 content") << specks << QRect(100, 100, 880, 261);
 
@@ -137,19 +140,19 @@ void tst_BorderTrimmer::matchesLiteralScan_data()
     QTest::addColumn<QImage>("image");
 
     const QList<QPair<const char *, QImage::Format>> formats = {
-        { "RGB32", QImage::Format_RGB32 },
-        { "ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied },
-        { "Grayscale8", QImage::Format_Grayscale8 },
-        { "Indexed8", QImage::Format_Indexed8 },
-        { "RGB888", QImage::Format_RGB888 },
-        { "RGBA64", QImage::Format_RGBA64 },
+            {"RGB32", QImage::Format_RGB32},
+            {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+            {"Grayscale8", QImage::Format_Grayscale8},
+            {"Indexed8", QImage::Format_Indexed8},
+            {"RGB888", QImage::Format_RGB888},
+            {"RGBA64", QImage::Format_RGBA64},
     };
     for (const auto &[name, format] : formats) {
         for (quint32 seed = 1; seed <= 3; ++seed) {
             // Uneven borders and a page tall enough for a column tolerance of 2.
-            const QImage text
-                = makeTextImage(1100 + int(seed) * 37, 2400, seed)
-                      .copy(int(seed) * 9, int(seed) * 13, 1000 + int(seed) * 50, 2300);
+            const QImage text =
+                    makeTextImage(1100 + int(seed) * 37, 2400, seed)
+                            .copy(int(seed) * 9, int(seed) * 13, 1000 + int(seed) * 50, 2300);
             QTest::addRow("%s, page %u", name, seed) << text.convertToFormat(format);
         }
     }
@@ -161,7 +164,7 @@ void tst_BorderTrimmer::matchesLiteralScan_data()
     }
     QTest::newRow("partial alpha") << translucent;
     QTest::newRow("partial alpha, premultiplied")
-        << translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            << translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void tst_BorderTrimmer::matchesLiteralScan()

@@ -41,7 +41,10 @@ QImage randomImage(int width, int height)
 
 } // namespace
 
-void tst_GreyLevels::initTestCase() { environment = std::make_unique<TestEnvironment>(); }
+void tst_GreyLevels::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
 
 void tst_GreyLevels::matchesQtConversion_data()
 {
@@ -50,13 +53,13 @@ void tst_GreyLevels::matchesQtConversion_data()
     const QImage text = makeTextImage(400, 300);
     const QImage random = randomImage(300, 200);
     for (const auto &[name, format] :
-         { std::pair { "RGB32", QImage::Format_RGB32 },
-           { "ARGB32", QImage::Format_ARGB32 },
-           { "ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied },
-           { "Grayscale8", QImage::Format_Grayscale8 },
-           { "Indexed8", QImage::Format_Indexed8 },
-           { "RGB888", QImage::Format_RGB888 },
-           { "RGBA64", QImage::Format_RGBA64 } }) {
+         {std::pair {"RGB32", QImage::Format_RGB32},
+          {"ARGB32", QImage::Format_ARGB32},
+          {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+          {"Grayscale8", QImage::Format_Grayscale8},
+          {"Indexed8", QImage::Format_Indexed8},
+          {"RGB888", QImage::Format_RGB888},
+          {"RGBA64", QImage::Format_RGBA64}}) {
         QTest::addRow("%s, text", name) << text.convertToFormat(format);
         QTest::addRow("%s, random", name) << random.convertToFormat(format);
     }
@@ -78,9 +81,9 @@ void tst_GreyLevels::matchesQtConversion()
     for (int y = 0; y < image.height(); ++y) {
         const QByteArray row(reinterpret_cast<const char *>(grey.levels(y, 0, image.width())),
                              image.width());
-        QCOMPARE(
-            row,
-            QByteArray(reinterpret_cast<const char *>(expected.constScanLine(y)), image.width()));
+        QCOMPARE(row,
+                 QByteArray(reinterpret_cast<const char *>(expected.constScanLine(y)),
+                            image.width()));
     }
     // A stretch of a row reads the same as the whole row does.
     const int y = image.height() / 2;

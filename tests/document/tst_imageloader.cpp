@@ -64,8 +64,8 @@ QByteArray bigEndian32(quint32 value)
 QByteArray pngChunk(const QByteArray &type, const QByteArray &payload)
 {
     const QByteArray typed = type + payload;
-    const auto crc
-        = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
+    const auto crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
     return bigEndian32(quint32(payload.size())) + typed + bigEndian32(crc);
 }
 
@@ -81,7 +81,7 @@ QByteArray pngClaiming(quint32 width, quint32 height)
              reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
     packed.truncate(int(packedSize));
     return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header)
-        + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
+            + pngChunk("IDAT", packed) + pngChunk("IEND", QByteArray());
 }
 
 // The JPEG with an Exif segment whose only entry is Orientation = 6 (rotate 90° clockwise).
@@ -181,8 +181,8 @@ void tst_ImageLoader::keepsWhatATruncatedJpegHolds()
     // Qt's JPEG decoder keeps the rows that arrived and fills in the rest, as viewers do.
     const QByteArray jpeg = encoded(sample(200, 300), "jpeg");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Corrupt JPEG data"));
-    const QPixmap pixmap
-        = ImageLoader::load(writeFile("truncated.jpg", jpeg.left(jpeg.size() / 3)));
+    const QPixmap pixmap =
+            ImageLoader::load(writeFile("truncated.jpg", jpeg.left(jpeg.size() / 3)));
     QCOMPARE(pixmap.size(), QSize(200, 300));
 }
 

@@ -19,7 +19,10 @@ private:
     std::unique_ptr<TestEnvironment> environment;
 };
 
-void tst_PageGeometry::initTestCase() { environment = std::make_unique<TestEnvironment>(); }
+void tst_PageGeometry::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
 
 void tst_PageGeometry::pages_data()
 {
@@ -28,12 +31,11 @@ void tst_PageGeometry::pages_data()
     QTest::addColumn<int>("pageHeight");
     QTest::addColumn<QList<int>>("tops");
 
-    QTest::newRow("100 x 950") << 100 << 950 << 142
-                               << QList<int> { 0, 142, 284, 426, 568, 710, 852 };
-    QTest::newRow("narrow image") << 11 << 100 << 15 << QList<int> { 0, 15, 30, 45, 60, 75, 90 };
-    QTest::newRow("exact multiple") << 100 << 142 * 3 << 142 << QList<int> { 0, 142, 284 };
-    QTest::newRow("smallest image") << 11 << 11 << 15 << QList<int> { 0 };
-    QTest::newRow("one row more") << 1080 << 1542 + 1 << 1542 << QList<int> { 0, 1542 };
+    QTest::newRow("100 x 950") << 100 << 950 << 142 << QList<int> {0, 142, 284, 426, 568, 710, 852};
+    QTest::newRow("narrow image") << 11 << 100 << 15 << QList<int> {0, 15, 30, 45, 60, 75, 90};
+    QTest::newRow("exact multiple") << 100 << 142 * 3 << 142 << QList<int> {0, 142, 284};
+    QTest::newRow("smallest image") << 11 << 11 << 15 << QList<int> {0};
+    QTest::newRow("one row more") << 1080 << 1542 + 1 << 1542 << QList<int> {0, 1542};
 }
 
 void tst_PageGeometry::pages()

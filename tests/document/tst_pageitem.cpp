@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Gesture {
+struct Gesture
+{
     QEvent::Type type;
     int segment;
     QPointF pos;
@@ -35,7 +36,7 @@ void send(SegmentChain &doc, const Gesture &gesture)
     event.setScenePos(item->mapToScene(gesture.pos));
     event.setButton(Qt::LeftButton);
     event.setButtons(gesture.type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
-                                                                        : Qt::LeftButton);
+                                                                       : Qt::LeftButton);
     doc.scene.sendEvent(item, &event);
 }
 
@@ -47,23 +48,23 @@ void send(SegmentChain &doc, const QList<Gesture> &gestures)
 
 Gesture hover(int segment, double x, double y)
 {
-    return { QEvent::GraphicsSceneHoverMove, segment, QPointF(x, y) };
+    return {QEvent::GraphicsSceneHoverMove, segment, QPointF(x, y)};
 }
 Gesture press(int segment, double x, double y)
 {
-    return { QEvent::GraphicsSceneMousePress, segment, QPointF(x, y) };
+    return {QEvent::GraphicsSceneMousePress, segment, QPointF(x, y)};
 }
 Gesture move(int segment, double x, double y)
 {
-    return { QEvent::GraphicsSceneMouseMove, segment, QPointF(x, y) };
+    return {QEvent::GraphicsSceneMouseMove, segment, QPointF(x, y)};
 }
 Gesture release(int segment, double x, double y)
 {
-    return { QEvent::GraphicsSceneMouseRelease, segment, QPointF(x, y) };
+    return {QEvent::GraphicsSceneMouseRelease, segment, QPointF(x, y)};
 }
 Gesture doubleClick(int segment, double x, double y)
 {
-    return { QEvent::GraphicsSceneMouseDoubleClick, segment, QPointF(x, y) };
+    return {QEvent::GraphicsSceneMouseDoubleClick, segment, QPointF(x, y)};
 }
 
 QPixmap plainImage(int width, int height, QRgb colour = qRgb(255, 255, 255))
@@ -89,7 +90,7 @@ QList<QPair<int, int>> whiteRows(int first, int last)
 {
     QList<QPair<int, int>> rows;
     for (int y = first; y <= last; ++y)
-        rows.append({ y, 10 });
+        rows.append({y, 10});
     return rows;
 }
 
@@ -170,7 +171,7 @@ QList<int> tst_PageItem::drawnRows(const PageItem &segment)
 
 void tst_PageItem::construction()
 {
-    SegmentChain doc(plainImage(700, 3000), { 1000, 1000, 1000 });
+    SegmentChain doc(plainImage(700, 3000), {1000, 1000, 1000});
 
     QCOMPARE(doc.at(0)->boundingRect(), QRectF(0, 0, 700, 1020));
     QCOMPARE(doc.at(1)->bodyRect(), QRectF(0, 0, 700, 1000));
@@ -195,16 +196,14 @@ void tst_PageItem::dragBreak_data()
     QTest::addColumn<double>("height");
 
     // Two pages of 1000 rows: the break may go from 800 to 1200, less the grab offset.
-    QTest::newRow("down inside the band") << 5.0 << QList<double> { 1100 } << 1095.0 << 1100.0
-                                          << 1095.0;
-    QTest::newRow("up inside the band") << 10.0 << QList<double> { 850 } << 840.0 << 850.0
-                                        << 840.0;
-    QTest::newRow("at the upper limit") << 12.0 << QList<double> { 800 } << 788.0 << 800.0
-                                        << 788.0;
+    QTest::newRow("down inside the band")
+            << 5.0 << QList<double> {1100} << 1095.0 << 1100.0 << 1095.0;
+    QTest::newRow("up inside the band") << 10.0 << QList<double> {850} << 840.0 << 850.0 << 840.0;
+    QTest::newRow("at the upper limit") << 12.0 << QList<double> {800} << 788.0 << 800.0 << 788.0;
     QTest::newRow("released above the band")
-        << 0.0 << QList<double> { 900, 500 } << 900.0 << 500.0 << 800.0;
+            << 0.0 << QList<double> {900, 500} << 900.0 << 500.0 << 800.0;
     QTest::newRow("released below the band")
-        << 20.0 << QList<double> { 1150, 1500 } << 1130.0 << 1500.0 << 1180.0;
+            << 20.0 << QList<double> {1150, 1500} << 1130.0 << 1500.0 << 1180.0;
 }
 
 void tst_PageItem::dragBreak()
@@ -215,14 +214,14 @@ void tst_PageItem::dragBreak()
     QFETCH(double, releaseY);
     QFETCH(double, height);
 
-    SegmentChain doc(plainImage(700, 3000), { 1000, 1000, 1000 });
+    SegmentChain doc(plainImage(700, 3000), {1000, 1000, 1000});
     PageItem *first = doc.at(0);
     PageItem *second = doc.at(1);
     PageItem *third = doc.at(2);
     const QPointF thirdPos = third->pos();
     const QRectF thirdSource = third->sourceRect;
 
-    send(doc, { hover(0, 300, 1000 + grab), press(0, 300, 1000 + grab) });
+    send(doc, {hover(0, 300, 1000 + grab), press(0, 300, 1000 + grab)});
     QVERIFY(first->dragging);
     QCOMPARE(first->grabOffset, grab);
     for (const double y : moves)
@@ -256,22 +255,20 @@ void tst_PageItem::gesturesThatMoveNothing_data()
 {
     QTest::addColumn<QList<Gesture>>("gestures");
 
-    QTest::newRow("press on the body")
-        << QList<Gesture> { hover(0, 300, 500), press(0, 300, 500), move(0, 300, 1100),
-                            release(0, 300, 1100) };
+    QTest::newRow("press on the body") << QList<Gesture> {
+            hover(0, 300, 500), press(0, 300, 500), move(0, 300, 1100), release(0, 300, 1100)};
     QTest::newRow("press above after the pointer moved on into the next segment")
-        << QList<Gesture> { hover(0, 300, 1010), hover(1, 300, 30), press(0, 300, 1010),
-                            move(0, 300, 1100), release(0, 300, 1100) };
+            << QList<Gesture> {hover(0, 300, 1010), hover(1, 300, 30), press(0, 300, 1010),
+                               move(0, 300, 1100), release(0, 300, 1100)};
     QTest::newRow("double click on the handle")
-        << QList<Gesture> { hover(0, 300, 1010), doubleClick(0, 300, 1010),
-                            move(0, 300, 1100) };
+            << QList<Gesture> {hover(0, 300, 1010), doubleClick(0, 300, 1010), move(0, 300, 1100)};
 }
 
 void tst_PageItem::gesturesThatMoveNothing()
 {
     QFETCH(QList<Gesture>, gestures);
 
-    SegmentChain doc(plainImage(700, 2000), { 1000, 1000 });
+    SegmentChain doc(plainImage(700, 2000), {1000, 1000});
     send(doc, gestures);
 
     QVERIFY(!doc.at(0)->dragging);
@@ -282,7 +279,7 @@ void tst_PageItem::gesturesThatMoveNothing()
 
 void tst_PageItem::hoverFromHandleIntoNextSegment()
 {
-    SegmentChain doc(plainImage(700, 2000), { 1000, 1000 });
+    SegmentChain doc(plainImage(700, 2000), {1000, 1000});
     PageItem *first = doc.at(0);
 
     send(doc, hover(0, 300, 1000));
@@ -299,10 +296,10 @@ void tst_PageItem::hoverFromHandleIntoNextSegment()
 
 void tst_PageItem::dragOnLastSegment()
 {
-    SegmentChain doc(plainImage(700, 2000), { 1000, 1000 });
+    SegmentChain doc(plainImage(700, 2000), {1000, 1000});
     PageItem *last = doc.at(1);
 
-    send(doc, { hover(1, 300, 1010), press(1, 300, 1010) });
+    send(doc, {hover(1, 300, 1010), press(1, 300, 1010)});
     QVERIFY(last->dragging);
     send(doc, move(1, 300, 900));
     QCOMPARE(last->dragRect, last->handleRect);
@@ -320,11 +317,11 @@ void tst_PageItem::moveBreakLowersPageAspect_data()
     QTest::addColumn<QList<double>>("deltas");
     QTest::addColumn<double>("aspect");
 
-    QTest::newRow("upper page made taller") << 1428.0 << QList<double> { 572 } << 0.5;
-    QTest::newRow("lower page made taller") << 1428.0 << QList<double> { -572 } << 0.5;
-    QTest::newRow("moved back") << 1428.0 << QList<double> { 572, -572 } << 0.5;
+    QTest::newRow("upper page made taller") << 1428.0 << QList<double> {572} << 0.5;
+    QTest::newRow("lower page made taller") << 1428.0 << QList<double> {-572} << 0.5;
+    QTest::newRow("moved back") << 1428.0 << QList<double> {572, -572} << 0.5;
     QTest::newRow("no page narrower than the start")
-        << 1000.0 << QList<double> { 100, -200 } << 0.70707071;
+            << 1000.0 << QList<double> {100, -200} << 0.70707071;
 }
 
 void tst_PageItem::moveBreakLowersPageAspect()
@@ -333,7 +330,7 @@ void tst_PageItem::moveBreakLowersPageAspect()
     QFETCH(QList<double>, deltas);
     QFETCH(double, aspect);
 
-    SegmentChain doc(plainImage(1000, 3000), { pageHeight, pageHeight });
+    SegmentChain doc(plainImage(1000, 3000), {pageHeight, pageHeight});
     for (const double delta : deltas)
         doc.at(0)->moveBreak(delta);
 
@@ -359,7 +356,7 @@ void tst_PageItem::handleLooks()
     QFETCH(bool, dragging);
     QFETCH(QColor, fill);
 
-    SegmentChain doc(plainImage(200, 100, qRgb(0, 0, 0)), { 100 });
+    SegmentChain doc(plainImage(200, 100, qRgb(0, 0, 0)), {100});
     PageItem *segment = doc.at(0);
     segment->handleHovered = hovered;
     segment->dragging = dragging;
@@ -390,16 +387,14 @@ void tst_PageItem::snapBreak_data()
 
     // A 100-row page searches the 30 rows from 85 to 114.
     QTest::newRow("first white row of the upper gap")
-        << textImage(200, whiteRows(95, 99) + whiteRows(105, 108)) << 100.0 << 95.0;
+            << textImage(200, whiteRows(95, 99) + whiteRows(105, 108)) << 100.0 << 95.0;
     QTest::newRow("band starting in white") << plainImage(10, 200) << 100.0 << 85.0;
     QTest::newRow("no light pixel: up by 0.15 h") << textImage(400, {}) << 200.0 << 170.0;
     // A 105-row page searches from row 89.25, copied from row 89: the break lands a
     // quarter row inside the white row.
-    QTest::newRow("fractional band top") << textImage(210, whiteRows(100, 100)) << 105.0
-                                         << 100.25;
+    QTest::newRow("fractional band top") << textImage(210, whiteRows(100, 100)) << 105.0 << 100.25;
     // Rows 110 to 114 lie below the image and are not searched.
-    QTest::newRow("band cut at the image bottom")
-        << textImage(110, { { 105, 5 } }) << 100.0 << 105.0;
+    QTest::newRow("band cut at the image bottom") << textImage(110, {{105, 5}}) << 100.0 << 105.0;
 }
 
 void tst_PageItem::snapBreak()
@@ -408,7 +403,7 @@ void tst_PageItem::snapBreak()
     QFETCH(double, pageHeight);
     QFETCH(double, snappedHeight);
 
-    SegmentChain doc(image, { pageHeight, pageHeight });
+    SegmentChain doc(image, {pageHeight, pageHeight});
     doc.at(0)->snapBreak();
 
     QCOMPARE(doc.at(0)->sourceRect.height(), snappedHeight);
@@ -420,9 +415,9 @@ void tst_PageItem::snapBreak()
 void tst_PageItem::repeatedSnapsAlternate()
 {
     // The second break is searched from the second page's height after the first snap.
-    SegmentChain doc(textImage(300, whiteRows(95, 95) + whiteRows(210, 210)), { 100, 100, 100 });
-    const QList<double> original { 0, 100, 200 };
-    const QList<double> snapped { 0, 95, 210.25 };
+    SegmentChain doc(textImage(300, whiteRows(95, 95) + whiteRows(210, 210)), {100, 100, 100});
+    const QList<double> original {0, 100, 200};
+    const QList<double> snapped {0, 95, 210.25};
 
     snapAll(doc);
     QCOMPARE(tops(doc), snapped);
@@ -435,7 +430,7 @@ void tst_PageItem::repeatedSnapsAlternate()
 
 void tst_PageItem::snapOnSingleSegment()
 {
-    SegmentChain doc(textImage(100, {}), { 100 });
+    SegmentChain doc(textImage(100, {}), {100});
     doc.at(0)->snapBreak();
     QCOMPARE(doc.at(0)->sourceRect, QRectF(0, 0, 10, 100));
     QCOMPARE(doc.at(0)->snapOffset, 0.0);
@@ -448,9 +443,9 @@ void tst_PageItem::pageJoinsDrawEveryRowOnce_data()
 
     // Rounding the top and the height apart would lose row 210 in the first case and draw it
     // twice in the second.
-    QTest::newRow("break at .4 then .6") << QList<double> { 0.4, 0.6 } << false;
-    QTest::newRow("break at .6 then .3") << QList<double> { 0.6, 0.3 } << false;
-    QTest::newRow("breaks on half rows") << QList<double> { 0.5, -0.5 } << false;
+    QTest::newRow("break at .4 then .6") << QList<double> {0.4, 0.6} << false;
+    QTest::newRow("break at .6 then .3") << QList<double> {0.6, 0.3} << false;
+    QTest::newRow("breaks on half rows") << QList<double> {0.5, -0.5} << false;
     QTest::newRow("breaks snapped") << QList<double> {} << true;
 }
 
@@ -465,7 +460,7 @@ void tst_PageItem::pageJoinsDrawEveryRowOnce()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(y & 0xff, y >> 8, 0));
     }
-    SegmentChain doc(QPixmap::fromImage(image), { 105, 105, 105 });
+    SegmentChain doc(QPixmap::fromImage(image), {105, 105, 105});
     for (int i = 0; i < deltas.size(); ++i)
         doc.at(i)->moveBreak(deltas.at(i));
     if (snap)

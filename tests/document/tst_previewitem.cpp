@@ -132,7 +132,7 @@ void tst_PreviewItem::geometry()
     QFETCH(QMarginsF, margins);
     QFETCH(QSizeF, pageArea);
 
-    SegmentChain doc(bandedImage({ 140 }, { red }), { 140 });
+    SegmentChain doc(bandedImage({140}, {red}), {140});
     PreviewItem sheet(doc.at(0), 1);
     sheet.setMarginPercent(percent);
 
@@ -140,7 +140,7 @@ void tst_PreviewItem::geometry()
     QCOMPARE(sheet.sheetMargins, margins);
     QCOMPARE(sheet.pageRect.size(), pageArea);
     QVERIFY(sheet.flags() & QGraphicsItem::ItemIsSelectable);
-    QCOMPARE(doc.at(0)->sheets, QList<PreviewItem *> { &sheet });
+    QCOMPARE(doc.at(0)->sheets, QList<PreviewItem *> {&sheet});
 }
 
 void tst_PreviewItem::sheetPosition_data()
@@ -162,7 +162,7 @@ void tst_PreviewItem::sheetPosition()
     QFETCH(int, pageIndex);
     QFETCH(double, y);
 
-    SegmentChain doc(bandedImage({ 140 }, { red }), { 140 });
+    SegmentChain doc(bandedImage({140}, {red}), {140});
     doc.at(0)->setPageIndex(pageIndex);
     PreviewItem sheet(doc.at(0), layout);
     QCOMPARE(sheet.pos(), QPointF(0, y));
@@ -174,8 +174,8 @@ void tst_PreviewItem::marginSteps_data()
     QTest::addColumn<bool>("increase");
     QTest::addColumn<QList<int>>("percents");
 
-    QTest::newRow("decrease") << false << QList<int> { 5, 0, 0 };
-    QTest::newRow("increase") << true << QList<int> { 15, 20, 25, 30, 30 };
+    QTest::newRow("decrease") << false << QList<int> {5, 0, 0};
+    QTest::newRow("increase") << true << QList<int> {15, 20, 25, 30, 30};
 }
 
 void tst_PreviewItem::marginSteps()
@@ -183,7 +183,7 @@ void tst_PreviewItem::marginSteps()
     QFETCH(bool, increase);
     QFETCH(QList<int>, percents);
 
-    SegmentChain doc(bandedImage({ 140 }, { red }), { 140 });
+    SegmentChain doc(bandedImage({140}, {red}), {140});
     PreviewItem sheet(doc.at(0), 1);
     for (const int expected : percents) {
         QCOMPARE(increase ? sheet.increaseMargin() : sheet.decreaseMargin(), expected);
@@ -194,7 +194,7 @@ void tst_PreviewItem::marginSteps()
 
 void tst_PreviewItem::marginsFollowFirstPage()
 {
-    SegmentChain doc(bandedImage({ 280 }, { red }), { 140, 140 });
+    SegmentChain doc(bandedImage({280}, {red}), {140, 140});
     PreviewItem sheet(doc.at(0), 1);
     doc.at(0)->moveBreak(40);
     sheet.setMarginPercent(10);
@@ -205,7 +205,7 @@ void tst_PreviewItem::marginsFollowFirstPage()
 
 void tst_PreviewItem::singleSheetsShareOneScale()
 {
-    SegmentChain doc(bandedImage({ 200, 80 }, { red, green }), { 140, 140 });
+    SegmentChain doc(bandedImage({200, 80}, {red, green}), {140, 140});
     PreviewItem first(doc.at(0), 1);
     PreviewItem second(doc.at(1), 1);
     // The first page becomes 200 tall on a 100-wide image: every page is drawn at the scale
@@ -223,7 +223,7 @@ void tst_PreviewItem::singleSheetsShareOneScale()
 
 void tst_PreviewItem::fourUpFitsColumnsAtHalfSize()
 {
-    SegmentChain doc(bandedImage({ 100 }, { red }), { 100 });
+    SegmentChain doc(bandedImage({100}, {red}), {100});
     PreviewItem sheet(doc.at(0), 4);
 
     // One page that would fit at full size is drawn at half size in the left column.
@@ -234,8 +234,8 @@ void tst_PreviewItem::fourUpFitsColumnsAtHalfSize()
 
 void tst_PreviewItem::fourUpSheetsShareTallestColumn()
 {
-    SegmentChain doc(bandedImage({ 100, 400, 100, 400, 100 }, { red, green, blue, grey, brown }),
-                     { 100, 400, 100, 400, 100 });
+    SegmentChain doc(bandedImage({100, 400, 100, 400, 100}, {red, green, blue, grey, brown}),
+                     {100, 400, 100, 400, 100});
     PreviewItem full(doc.at(0), 4);
     for (int i = 1; i < 4; ++i)
         full.addPage(doc.at(i));
@@ -276,7 +276,7 @@ void tst_PreviewItem::pageNumber()
     // A white page 1000 x 1427.5 makes a sheet 1200 x 1717, so only the number leaves ink.
     QImage white(1000, 1428, QImage::Format_RGB32);
     white.fill(Qt::white);
-    SegmentChain doc(QPixmap::fromImage(white), { 1427.5 });
+    SegmentChain doc(QPixmap::fromImage(white), {1427.5});
     PreviewItem sheet(doc.at(0), 1);
     sheet.setSheetIndex(sheetIndex);
     PreviewItem::showPageNumbers = shown;
@@ -289,11 +289,12 @@ void tst_PreviewItem::pageNumber()
         return;
     }
     const QRect box(960, 1637, 240, 80);
-    QVERIFY2(box.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
-                                               .arg(ink.x())
-                                               .arg(ink.y())
-                                               .arg(ink.width())
-                                               .arg(ink.height())));
+    QVERIFY2(box.contains(ink),
+             qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())));
     QVERIFY(qAbs(ink.center().x() - box.center().x()) <= 6);
     QVERIFY(qAbs(ink.center().y() - box.center().y()) <= 8);
     // A digit leaves ink about 12 units wide here, two with their spacing about 28.
@@ -317,7 +318,7 @@ void tst_PreviewItem::selectionFrame()
     QFETCH(bool, throughPaint);
     QFETCH(bool, framed);
 
-    SegmentChain doc(bandedImage({ 140 }, { red }), { 140 });
+    SegmentChain doc(bandedImage({140}, {red}), {140});
     QGraphicsScene sheets;
     auto *sheet = new PreviewItem(doc.at(0), 1);
     sheets.addItem(sheet);
@@ -347,7 +348,7 @@ void tst_PreviewItem::clickCentresSegmentView()
 {
     QImage image(100, 1400, QImage::Format_RGB32);
     image.fill(Qt::white);
-    SegmentChain doc(QPixmap::fromImage(image), { 140, 140, 140, 140, 140 });
+    SegmentChain doc(QPixmap::fromImage(image), {140, 140, 140, 140, 140});
     QGraphicsView segmentView(&doc.scene);
     segmentView.resize(200, 200);
 
@@ -366,7 +367,7 @@ void tst_PreviewItem::clickCentresSegmentView()
 
 void tst_PreviewItem::doubleClickTogglesPageNumbers()
 {
-    SegmentChain doc(bandedImage({ 140 }, { red }), { 140 });
+    SegmentChain doc(bandedImage({140}, {red}), {140});
     QGraphicsScene sheets;
     auto *sheet = new PreviewItem(doc.at(0), 1);
     sheets.addItem(sheet);

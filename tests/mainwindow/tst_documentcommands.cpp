@@ -143,7 +143,8 @@ void tst_DocumentCommands::paginatesIntoBandsAndSheets()
     }
     QCOMPARE(window->pageScene->sceneRect(), QRectF(0, 0, 100, 7 * 162));
     QCOMPARE(window->singleScene->sceneRect().width(), 120.0);
-    QCOMPARE(window->quadScene->sceneRect().height(), 2 * (sheets(window->quadScene.get()).first()->boundingRect().height() + 32));
+    QCOMPARE(window->quadScene->sceneRect().height(),
+             2 * (sheets(window->quadScene.get()).first()->boundingRect().height() + 32));
     for (const QAction *action : std::as_const(window->documentActions))
         QVERIFY(action->isEnabled());
     QCOMPARE(window->mainView->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -85,7 +85,8 @@ void tst_MainWindow::commandsAtStart()
         }
     }
     enabled.sort();
-    QStringList expected{QStringLiteral("打开文件"), QStringLiteral("退出"), QStringLiteral("关于")};
+    QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
+                          QStringLiteral("关于")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(window.documentActions.size(), 9);
@@ -97,8 +98,7 @@ void tst_MainWindow::commandsAtStart()
 void tst_MainWindow::menusAndToolbar()
 {
     MainWindow window;
-    QCOMPARE(texts(window.menuBar()->actions()),
-             QStringList({"文件", "编辑", "帮助"}));
+    QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件", "编辑", "帮助"}));
     QCOMPARE(texts(window.fileMenu->actions()),
              QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
     QCOMPARE(texts(window.editMenu->actions()),
@@ -106,8 +106,8 @@ void tst_MainWindow::menusAndToolbar()
                           "自动切边"}));
     QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
     QCOMPARE(texts(window.mainToolbar->actions()),
-             QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边", "|",
-                          "减少边距", "增加边距", "|", "放大", "缩小"}));
+             QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边",
+                          "|", "减少边距", "增加边距", "|", "放大", "缩小"}));
     QCOMPARE(window.mainToolbar->objectName(), QStringLiteral("mainToolbar"));
     QCOMPARE(window.mainToolbar->iconSize(), QSize(32, 32));
 }
@@ -118,8 +118,10 @@ void tst_MainWindow::scenesAndSplitter()
     QCOMPARE(window.sheetScene, window.singleScene.get());
     QCOMPARE(window.leftView->scene(), window.singleScene.get());
     QCOMPARE(window.mainView->scene(), window.pageScene.get());
-    QCOMPARE(window.pageScene->sceneRect(), QRectF(QPointF(0, 0), window.mainView->viewport()->size()));
-    QCOMPARE(window.singleScene->sceneRect(), QRectF(QPointF(0, 0), window.leftView->viewport()->size()));
+    QCOMPARE(window.pageScene->sceneRect(),
+             QRectF(QPointF(0, 0), window.mainView->viewport()->size()));
+    QCOMPARE(window.singleScene->sceneRect(),
+             QRectF(QPointF(0, 0), window.leftView->viewport()->size()));
     QCOMPARE(window.quadScene->sceneRect(), window.singleScene->sceneRect());
     QVERIFY(window.pageScene->items().isEmpty());
     QCOMPARE(window.pageScene->backgroundBrush().color(), QColor(150, 150, 150));

@@ -31,9 +31,9 @@ std::optional<ScreenSizes> expectedForScreen()
 {
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
     if (dpi == 96)
-        return ScreenSizes{33, 32};
+        return ScreenSizes {33, 32};
     if (dpi == 144)
-        return ScreenSizes{41, 40};
+        return ScreenSizes {41, 40};
     return std::nullopt;
 }
 
@@ -53,7 +53,7 @@ const QColor secondary(0x9c, 0x9c, 0x9c);
 bool sameColour(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2
-        && qAbs(a.blue() - b.blue()) <= 2;
+            && qAbs(a.blue() - b.blue()) <= 2;
 }
 
 bool looksLike(const QColor &pixel, Look look)
@@ -84,78 +84,126 @@ struct StrokePixel
 
 // A few pixels that only the intended drawing gets right, at both pixmap sizes.
 const StrokePixel strokePixels[] = {
-    {"open: frame", ToolbarIcons::openIcon, {4, 16}, {4, 20}, Look::Stroke},
-    {"open: mountain top", ToolbarIcons::openIcon, {13, 20}, {16, 26}, Look::Stroke},
-    {"open: sun", ToolbarIcons::openIcon, {21, 10}, {27, 12}, Look::Stroke},
-    {"open: sky", ToolbarIcons::openIcon, {8, 8}, {8, 8}, Look::Clear},
-    {"export: left half of the top", ToolbarIcons::exportPdfIcon, {10, 4}, {12, 4}, Look::Stroke},
-    {"export: gap in the top", ToolbarIcons::exportPdfIcon, {19, 4}, {24, 4}, Look::Clear},
-    {"export: gap in the side", ToolbarIcons::exportPdfIcon, {28, 12}, {36, 16}, Look::Clear},
-    {"export: lower side", ToolbarIcons::exportPdfIcon, {28, 22}, {36, 28}, Look::Stroke},
-    {"export: arrow", ToolbarIcons::exportPdfIcon, {22, 10}, {28, 12}, Look::Stroke},
-    {"export: arrow head", ToolbarIcons::exportPdfIcon, {25, 4}, {32, 4}, Look::Stroke},
-    {"print: body", ToolbarIcons::printIcon, {4, 15}, {4, 19}, Look::Stroke},
-    {"print: no frame above the body", ToolbarIcons::printIcon, {4, 6}, {4, 7}, Look::Clear},
-    {"print: paper top", ToolbarIcons::printIcon, {16, 4}, {20, 4}, Look::Stroke},
-    {"print: paper side", ToolbarIcons::printIcon, {9, 7}, {11, 8}, Look::Stroke},
-    {"print: paper bottom", ToolbarIcons::printIcon, {16, 28}, {20, 36}, Look::Stroke},
-    {"print: inside the paper", ToolbarIcons::printIcon, {16, 24}, {20, 31}, Look::Clear},
-    {"print: status light", ToolbarIcons::printIcon, {21, 16}, {29, 18}, Look::Stroke},
-    {"two columns: frame", ToolbarIcons::twoColumnsIcon, {4, 16}, {4, 20}, Look::Stroke},
-    {"two columns: inside the frame", ToolbarIcons::twoColumnsIcon, {6, 16}, {6, 20}, Look::Clear},
-    {"two columns: top left page", ToolbarIcons::twoColumnsIcon, {10, 10}, {12, 12}, Look::Stroke},
-    {"two columns: bottom right page", ToolbarIcons::twoColumnsIcon,
-     {20, 20}, {26, 26}, Look::Stroke},
-    {"two columns: gap after the left column", ToolbarIcons::twoColumnsIcon,
-     {15, 10}, {19, 10}, Look::Clear},
-    {"two columns: gap before the right column", ToolbarIcons::twoColumnsIcon,
-     {17, 10}, {21, 10}, Look::Clear},
-    {"two columns: between the rows", ToolbarIcons::twoColumnsIcon,
-     {10, 16}, {12, 20}, Look::Clear},
-    {"page number: frame", ToolbarIcons::pageNumberIcon, {4, 16}, {4, 20}, Look::Stroke},
-    {"page number: inside the frame", ToolbarIcons::pageNumberIcon, {8, 8}, {8, 8}, Look::Clear},
-    {"auto trim: page", ToolbarIcons::autoTrimIcon, {16, 16}, {20, 20}, Look::Tint},
-    {"auto trim: top left cut", ToolbarIcons::autoTrimIcon, {7, 10}, {7, 10}, Look::Stroke},
-    {"auto trim: top left cut side", ToolbarIcons::autoTrimIcon, {10, 7}, {10, 7}, Look::Stroke},
-    {"auto trim: top right cut", ToolbarIcons::autoTrimIcon, {25, 10}, {33, 10}, Look::Stroke},
-    {"auto trim: bottom left cut", ToolbarIcons::autoTrimIcon, {7, 22}, {7, 30}, Look::Stroke},
-    {"auto trim: cut corner", ToolbarIcons::autoTrimIcon, {6, 6}, {6, 6}, Look::Clear},
-    {"auto trim: around the page", ToolbarIcons::autoTrimIcon, {6, 16}, {6, 20}, Look::Clear},
-    {"decrease margins: sheet", ToolbarIcons::decreaseMarginsIcon, {4, 16}, {4, 20}, Look::Stroke},
-    {"decrease margins: large page", ToolbarIcons::decreaseMarginsIcon,
-     {7, 16}, {8, 20}, Look::Secondary},
-    {"decrease margins: inside the page", ToolbarIcons::decreaseMarginsIcon,
-     {11, 16}, {13, 20}, Look::Clear},
-    {"increase margins: small page", ToolbarIcons::increaseMarginsIcon,
-     {11, 16}, {13, 20}, Look::Secondary},
-    {"increase margins: wide margin", ToolbarIcons::increaseMarginsIcon,
-     {7, 16}, {8, 20}, Look::Clear},
-    {"zoom in: frame", ToolbarIcons::zoomInIcon, {4, 16}, {4, 20}, Look::Stroke},
-    {"zoom in: horizontal bar", ToolbarIcons::zoomInIcon, {12, 16}, {14, 20}, Look::Stroke},
-    {"zoom in: vertical bar", ToolbarIcons::zoomInIcon, {16, 12}, {20, 14}, Look::Stroke},
-    {"zoom in: beyond the bar", ToolbarIcons::zoomInIcon, {7, 16}, {8, 20}, Look::Clear},
-    {"zoom out: horizontal bar", ToolbarIcons::zoomOutIcon, {12, 16}, {14, 20}, Look::Stroke},
-    {"zoom out: no vertical bar", ToolbarIcons::zoomOutIcon, {16, 12}, {20, 14}, Look::Clear},
-    {"guide: top of the dial", ToolbarIcons::guideIcon, {16, 4}, {20, 5}, Look::Stroke},
-    {"guide: left of the dial", ToolbarIcons::guideIcon, {4, 16}, {5, 20}, Look::Stroke},
-    {"guide: base", ToolbarIcons::guideIcon, {12, 32}, {14, 40}, Look::Stroke},
-    {"guide: thin vertical ray", ToolbarIcons::guideIcon, {16, 11}, {20, 14}, Look::Partial},
-    {"guide: between the rays", ToolbarIcons::guideIcon, {12, 14}, {16, 18}, Look::Clear},
-    {"guide: outside the dial", ToolbarIcons::guideIcon, {4, 4}, {5, 5}, Look::Clear},
+        {"open: frame", ToolbarIcons::openIcon, {4, 16}, {4, 20}, Look::Stroke},
+        {"open: mountain top", ToolbarIcons::openIcon, {13, 20}, {16, 26}, Look::Stroke},
+        {"open: sun", ToolbarIcons::openIcon, {21, 10}, {27, 12}, Look::Stroke},
+        {"open: sky", ToolbarIcons::openIcon, {8, 8}, {8, 8}, Look::Clear},
+        {"export: left half of the top",
+         ToolbarIcons::exportPdfIcon,
+         {10, 4},
+         {12, 4},
+         Look::Stroke},
+        {"export: gap in the top", ToolbarIcons::exportPdfIcon, {19, 4}, {24, 4}, Look::Clear},
+        {"export: gap in the side", ToolbarIcons::exportPdfIcon, {28, 12}, {36, 16}, Look::Clear},
+        {"export: lower side", ToolbarIcons::exportPdfIcon, {28, 22}, {36, 28}, Look::Stroke},
+        {"export: arrow", ToolbarIcons::exportPdfIcon, {22, 10}, {28, 12}, Look::Stroke},
+        {"export: arrow head", ToolbarIcons::exportPdfIcon, {25, 4}, {32, 4}, Look::Stroke},
+        {"print: body", ToolbarIcons::printIcon, {4, 15}, {4, 19}, Look::Stroke},
+        {"print: no frame above the body", ToolbarIcons::printIcon, {4, 6}, {4, 7}, Look::Clear},
+        {"print: paper top", ToolbarIcons::printIcon, {16, 4}, {20, 4}, Look::Stroke},
+        {"print: paper side", ToolbarIcons::printIcon, {9, 7}, {11, 8}, Look::Stroke},
+        {"print: paper bottom", ToolbarIcons::printIcon, {16, 28}, {20, 36}, Look::Stroke},
+        {"print: inside the paper", ToolbarIcons::printIcon, {16, 24}, {20, 31}, Look::Clear},
+        {"print: status light", ToolbarIcons::printIcon, {21, 16}, {29, 18}, Look::Stroke},
+        {"two columns: frame", ToolbarIcons::twoColumnsIcon, {4, 16}, {4, 20}, Look::Stroke},
+        {"two columns: inside the frame",
+         ToolbarIcons::twoColumnsIcon,
+         {6, 16},
+         {6, 20},
+         Look::Clear},
+        {"two columns: top left page",
+         ToolbarIcons::twoColumnsIcon,
+         {10, 10},
+         {12, 12},
+         Look::Stroke},
+        {"two columns: bottom right page",
+         ToolbarIcons::twoColumnsIcon,
+         {20, 20},
+         {26, 26},
+         Look::Stroke},
+        {"two columns: gap after the left column",
+         ToolbarIcons::twoColumnsIcon,
+         {15, 10},
+         {19, 10},
+         Look::Clear},
+        {"two columns: gap before the right column",
+         ToolbarIcons::twoColumnsIcon,
+         {17, 10},
+         {21, 10},
+         Look::Clear},
+        {"two columns: between the rows",
+         ToolbarIcons::twoColumnsIcon,
+         {10, 16},
+         {12, 20},
+         Look::Clear},
+        {"page number: frame", ToolbarIcons::pageNumberIcon, {4, 16}, {4, 20}, Look::Stroke},
+        {"page number: inside the frame",
+         ToolbarIcons::pageNumberIcon,
+         {8, 8},
+         {8, 8},
+         Look::Clear},
+        {"auto trim: page", ToolbarIcons::autoTrimIcon, {16, 16}, {20, 20}, Look::Tint},
+        {"auto trim: top left cut", ToolbarIcons::autoTrimIcon, {7, 10}, {7, 10}, Look::Stroke},
+        {"auto trim: top left cut side",
+         ToolbarIcons::autoTrimIcon,
+         {10, 7},
+         {10, 7},
+         Look::Stroke},
+        {"auto trim: top right cut", ToolbarIcons::autoTrimIcon, {25, 10}, {33, 10}, Look::Stroke},
+        {"auto trim: bottom left cut", ToolbarIcons::autoTrimIcon, {7, 22}, {7, 30}, Look::Stroke},
+        {"auto trim: cut corner", ToolbarIcons::autoTrimIcon, {6, 6}, {6, 6}, Look::Clear},
+        {"auto trim: around the page", ToolbarIcons::autoTrimIcon, {6, 16}, {6, 20}, Look::Clear},
+        {"decrease margins: sheet",
+         ToolbarIcons::decreaseMarginsIcon,
+         {4, 16},
+         {4, 20},
+         Look::Stroke},
+        {"decrease margins: large page",
+         ToolbarIcons::decreaseMarginsIcon,
+         {7, 16},
+         {8, 20},
+         Look::Secondary},
+        {"decrease margins: inside the page",
+         ToolbarIcons::decreaseMarginsIcon,
+         {11, 16},
+         {13, 20},
+         Look::Clear},
+        {"increase margins: small page",
+         ToolbarIcons::increaseMarginsIcon,
+         {11, 16},
+         {13, 20},
+         Look::Secondary},
+        {"increase margins: wide margin",
+         ToolbarIcons::increaseMarginsIcon,
+         {7, 16},
+         {8, 20},
+         Look::Clear},
+        {"zoom in: frame", ToolbarIcons::zoomInIcon, {4, 16}, {4, 20}, Look::Stroke},
+        {"zoom in: horizontal bar", ToolbarIcons::zoomInIcon, {12, 16}, {14, 20}, Look::Stroke},
+        {"zoom in: vertical bar", ToolbarIcons::zoomInIcon, {16, 12}, {20, 14}, Look::Stroke},
+        {"zoom in: beyond the bar", ToolbarIcons::zoomInIcon, {7, 16}, {8, 20}, Look::Clear},
+        {"zoom out: horizontal bar", ToolbarIcons::zoomOutIcon, {12, 16}, {14, 20}, Look::Stroke},
+        {"zoom out: no vertical bar", ToolbarIcons::zoomOutIcon, {16, 12}, {20, 14}, Look::Clear},
+        {"guide: top of the dial", ToolbarIcons::guideIcon, {16, 4}, {20, 5}, Look::Stroke},
+        {"guide: left of the dial", ToolbarIcons::guideIcon, {4, 16}, {5, 20}, Look::Stroke},
+        {"guide: base", ToolbarIcons::guideIcon, {12, 32}, {14, 40}, Look::Stroke},
+        {"guide: thin vertical ray", ToolbarIcons::guideIcon, {16, 11}, {20, 14}, Look::Partial},
+        {"guide: between the rays", ToolbarIcons::guideIcon, {12, 14}, {16, 18}, Look::Clear},
+        {"guide: outside the dial", ToolbarIcons::guideIcon, {4, 4}, {5, 5}, Look::Clear},
 };
 
 const IconFunction toolbarIcons[] = {
-    ToolbarIcons::openIcon,
-    ToolbarIcons::exportPdfIcon,
-    ToolbarIcons::printIcon,
-    ToolbarIcons::twoColumnsIcon,
-    ToolbarIcons::pageNumberIcon,
-    ToolbarIcons::autoTrimIcon,
-    ToolbarIcons::decreaseMarginsIcon,
-    ToolbarIcons::increaseMarginsIcon,
-    ToolbarIcons::zoomInIcon,
-    ToolbarIcons::zoomOutIcon,
-    ToolbarIcons::guideIcon,
+        ToolbarIcons::openIcon,
+        ToolbarIcons::exportPdfIcon,
+        ToolbarIcons::printIcon,
+        ToolbarIcons::twoColumnsIcon,
+        ToolbarIcons::pageNumberIcon,
+        ToolbarIcons::autoTrimIcon,
+        ToolbarIcons::decreaseMarginsIcon,
+        ToolbarIcons::increaseMarginsIcon,
+        ToolbarIcons::zoomInIcon,
+        ToolbarIcons::zoomOutIcon,
+        ToolbarIcons::guideIcon,
 };
 
 } // namespace
@@ -234,9 +282,9 @@ void tst_ToolbarIcons::frame_data()
     QTest::newRow("144 dpi") << QSize(41, 41) << 4 << QRect(QPoint(4, 4), QPoint(36, 36));
     QTest::newRow("guide margin") << QSize(33, 33) << 2 << QRect(QPoint(2, 2), QPoint(30, 30));
     QTest::newRow("even side loses a column")
-        << QSize(32, 32) << 4 << QRect(QPoint(4, 4), QPoint(26, 26));
+            << QSize(32, 32) << 4 << QRect(QPoint(4, 4), QPoint(26, 26));
     QTest::newRow("only the even direction shrinks")
-        << QSize(40, 33) << 4 << QRect(QPoint(4, 4), QPoint(34, 28));
+            << QSize(40, 33) << 4 << QRect(QPoint(4, 4), QPoint(34, 28));
 }
 
 void tst_ToolbarIcons::frame()
@@ -284,9 +332,9 @@ void tst_ToolbarIcons::strokes()
     const QColor pixel = render(icon()).pixelColor(point);
     QVERIFY2(looksLike(pixel, look),
              qPrintable(QStringLiteral("pixel (%1, %2) is %3")
-                            .arg(point.x())
-                            .arg(point.y())
-                            .arg(pixel.name(QColor::HexArgb))));
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(pixel.name(QColor::HexArgb))));
 }
 
 void tst_ToolbarIcons::pageNumberShowsOne()
@@ -345,8 +393,8 @@ void tst_ToolbarIcons::updateIconIsAnOrangeArrow()
     QCOMPARE(image.pixelColor(16, 17), orange);
     QVERIFY(image.pixelColor(7, 11).alpha() > 100); // head
     QVERIFY(image.pixelColor(13, 11).alpha() > 100);
-    for (const QPoint clear : {QPoint(0, 0), QPoint(10, 1), QPoint(2, 17), QPoint(18, 17),
-                               QPoint(5, 5), QPoint(19, 19)})
+    for (const QPoint clear :
+         {QPoint(0, 0), QPoint(10, 1), QPoint(2, 17), QPoint(18, 17), QPoint(5, 5), QPoint(19, 19)})
         QCOMPARE(image.pixelColor(clear).alpha(), 0);
 }
 
@@ -355,7 +403,7 @@ void tst_ToolbarIcons::mainWindowShowsTheIcons()
     const MainWindow window;
 
     const QStringList withIcon = {"打开文件", "导出为PDF", "打印", "双排", "页码", "自动切边",
-                                  "减少边距", "增加边距", "放大", "缩小", "关于"};
+                                  "减少边距", "增加边距",  "放大", "缩小", "关于"};
     QStringList found;
     for (const QAction *action : window.findChildren<QAction *>()) {
         if (withIcon.contains(action->text())) {

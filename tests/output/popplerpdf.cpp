@@ -23,9 +23,9 @@ QSizeF PopplerPdf::pageSize(int page) const
     const QString number = QString::number(page);
     const QString info = run(QStringLiteral("pdfinfo"),
                              {QStringLiteral("-f"), number, QStringLiteral("-l"), number, file});
-    const QRegularExpression size(QStringLiteral("^Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts")
-                                          .arg(page),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression size(
+            QStringLiteral("^Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts").arg(page),
+            QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = size.match(info);
     if (!match.hasMatch())
         return QSizeF();
@@ -53,8 +53,8 @@ QImage PopplerPdf::renderPage(int page, int dpi) const
     const QString number = QString::number(page);
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number,
-         QStringLiteral("-l"), number, QStringLiteral("-png"), QStringLiteral("-singlefile"),
-         file, prefix});
+         QStringLiteral("-l"), number, QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+         prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

@@ -163,7 +163,9 @@ void tst_PdfExporter::layouts()
         const QSizeF size = pdf.pageSize(page);
         QVERIFY2(qAbs(size.width() - 595) < 1 && qAbs(size.height() - 842) < 1,
                  qPrintable(QStringLiteral("page %1 is %2 x %3 pt")
-                                    .arg(page).arg(size.width()).arg(size.height())));
+                                    .arg(page)
+                                    .arg(size.width())
+                                    .arg(size.height())));
     }
     // Every page goes into the PDF at its own pixels, whatever the layout: eight full bands
     // and the half band at the end.
@@ -218,7 +220,7 @@ void tst_PdfExporter::successReplacesFileAndNamesIt()
     QCOMPARE(PopplerPdf(path).pageCount(), 9);
     QCOMPARE(toastText(*window), successText + path);
     // Nothing half-written is left beside the file.
-    QCOMPARE(filesIn(outputDir), QStringList{QStringLiteral("long.pdf")});
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
@@ -246,7 +248,7 @@ void tst_PdfExporter::failedExportKeepsWhatWasThere()
     QCOMPARE(toastText(*window), failureText.arg(path));
     QCOMPARE(filesIn(outputDir), before);
     if (targetIsFolder)
-        QCOMPARE(filesIn(path), QStringList{QStringLiteral("inside")});
+        QCOMPARE(filesIn(path), QStringList {QStringLiteral("inside")});
 }
 
 void tst_PdfExporter::failedJobKeepsExistingPdf()
@@ -263,7 +265,7 @@ void tst_PdfExporter::failedJobKeepsExistingPdf()
     QVERIFY(!exporter.write(path));
 
     QCOMPARE(contentsOf(path), older);
-    QCOMPARE(filesIn(outputDir), QStringList{QStringLiteral("long.pdf")});
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
 }
 
 void tst_PdfExporter::englishTexts_data()
@@ -322,8 +324,8 @@ void tst_PdfExporter::answerSaveDialog(const std::function<void()> &command,
         if (dialog && !answered) {
             answered = true;
             // Queued, so that a message box the answer might raise cannot block this timer.
-            QMetaObject::invokeMethod(dialog, [dialog, &answer] { answer(dialog); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                    dialog, [dialog, &answer] { answer(dialog); }, Qt::QueuedConnection);
             return;
         }
         // A dialog still open after its answer, or any other one, would wait forever.
@@ -345,16 +347,19 @@ void tst_PdfExporter::saveCommandRemembersFolder()
     // With nothing remembered the dialog starts in the program's folder.
     QString startFolder;
     const auto exportTo = [&](const QString &path) {
-        answerSaveDialog([&] { window->onSaveClicked(); }, [&](QFileDialog *dialog) {
-            startFolder = dialog->directory().absolutePath();
-            // Typed into the name field as a user would: selectFile() leaves a focused field
-            // unchanged.
-            auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(nameField);
-            nameField->setText(path);
-            // QFileDialog keeps its accept() protected; through QDialog it runs all the same.
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        answerSaveDialog([&] { window->onSaveClicked(); },
+                         [&](QFileDialog *dialog) {
+                             startFolder = dialog->directory().absolutePath();
+                             // Typed into the name field as a user would: selectFile() leaves a
+                             // focused field unchanged.
+                             auto *nameField =
+                                     dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                             QVERIFY(nameField);
+                             nameField->setText(path);
+                             // QFileDialog keeps its accept() protected; through QDialog it runs
+                             // all the same.
+                             static_cast<QDialog *>(dialog)->accept();
+                         });
     };
     exportTo(first);
     QCOMPARE(startFolder, QDir(QCoreApplication::applicationDirPath()).absolutePath());

@@ -120,10 +120,10 @@ void tst_SheetPrinter::pageRange_data()
     QTest::addColumn<int>("toPage");
     QTest::addColumn<QList<int>>("sheets");
 
-    QTest::newRow("no range chosen") << 0 << 0 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    QTest::newRow("3 to 5") << 3 << 5 << QList<int>{3, 4, 5};
-    QTest::newRow("last sheet alone") << 10 << 10 << QList<int>{10};
-    QTest::newRow("range past the end") << 9 << 15 << QList<int>{9, 10};
+    QTest::newRow("no range chosen") << 0 << 0 << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("3 to 5") << 3 << 5 << QList<int> {3, 4, 5};
+    QTest::newRow("last sheet alone") << 10 << 10 << QList<int> {10};
+    QTest::newRow("range past the end") << 9 << 15 << QList<int> {9, 10};
 }
 
 void tst_SheetPrinter::pageRange()

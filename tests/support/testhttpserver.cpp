@@ -25,12 +25,16 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent)
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
 }
 
-bool TestHttpServer::listen() { return server.listen(QHostAddress::LocalHost); }
+bool TestHttpServer::listen()
+{
+    return server.listen(QHostAddress::LocalHost);
+}
 
 QUrl TestHttpServer::url(const QString &path) const
 {
@@ -134,7 +138,7 @@ void TestHttpServer::readRequest(QTcpSocket *socket)
 QByteArray TestHttpServer::header(const Response &response)
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
+            + reasonPhrase(response.status) + "\r\n";
     text += "Content-Type: " + response.contentType + "\r\n";
     if (!response.location.isEmpty())
         text += "Location: " + response.location + "\r\n";
@@ -152,8 +156,8 @@ void TestHttpServer::respond(QTcpSocket *socket, const Response &response)
 
 void TestHttpServer::sendBody(QTcpSocket *socket, const Response &response)
 {
-    const QByteArray body
-        = response.dropAfter >= 0 ? response.body.left(response.dropAfter) : response.body;
+    const QByteArray body =
+            response.dropAfter >= 0 ? response.body.left(response.dropAfter) : response.body;
     if (response.chunkSize <= 0) {
         socket->write(body);
         if (response.dropAfter >= 0) {

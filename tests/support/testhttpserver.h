@@ -14,12 +14,14 @@ class QTcpSocket;
  * A small HTTP/1.1 server on 127.0.0.1 for network tests. Every path answers as it was set
  * up; any other path gets a 404. Each answer closes its connection.
  */
-class TestHttpServer : public QObject {
+class TestHttpServer : public QObject
+{
     Q_OBJECT
 
 public:
     /** How one path is answered. */
-    struct Response {
+    struct Response
+    {
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
@@ -38,7 +40,8 @@ public:
     };
 
     /** One request as the server received it. */
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         /** The path with its query, as sent. */
         QByteArray target;

@@ -3,7 +3,8 @@
 #include <QDesktopServices>
 
 UrlRecorder::UrlRecorder(const QStringList &schemes, QObject *parent)
-    : QObject(parent), schemes(schemes)
+    : QObject(parent)
+    , schemes(schemes)
 {
     for (const QString &scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, this, "openUrl");
@@ -15,4 +16,7 @@ UrlRecorder::~UrlRecorder()
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-void UrlRecorder::openUrl(const QUrl &url) { urls.append(url); }
+void UrlRecorder::openUrl(const QUrl &url)
+{
+    urls.append(url);
+}

@@ -10,13 +10,14 @@
  * given schemes that the program hands to QDesktopServices::openUrl is recorded here instead
  * of being opened.
  */
-class UrlRecorder : public QObject {
+class UrlRecorder : public QObject
+{
     Q_OBJECT
 
 public:
-    explicit UrlRecorder(const QStringList &schemes
-                         = { QStringLiteral("file"), QStringLiteral("http"),
-                             QStringLiteral("https") },
+    explicit UrlRecorder(const QStringList &schemes = {QStringLiteral("file"),
+                                                       QStringLiteral("http"),
+                                                       QStringLiteral("https")},
                          QObject *parent = nullptr);
     ~UrlRecorder() override;
 

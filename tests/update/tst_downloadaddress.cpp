@@ -8,7 +8,8 @@
 
 #include <memory>
 
-class tst_DownloadAddress : public QObject {
+class tst_DownloadAddress : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,7 +25,10 @@ private:
     std::unique_ptr<TestEnvironment> environment;
 };
 
-void tst_DownloadAddress::initTestCase() { environment = std::make_unique<TestEnvironment>(); }
+void tst_DownloadAddress::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+}
 
 void tst_DownloadAddress::isWebAddress_data()
 {
@@ -62,8 +66,8 @@ void tst_DownloadAddress::savedFileName_data()
     QTest::newRow("encoded blank decoded") << "https://h.invalid/dl/Pagivo%20Setup.exe"
                                            << "Pagivo Setup.exe";
     QTest::newRow("forbidden characters replaced")
-        << "https://h.invalid/dl/a%3Ab%2Ac%3Fd%22e%3Cf%3Eg%7Ch%5Ci.exe"
-        << "a_b_c_d_e_f_g_h_i.exe";
+            << "https://h.invalid/dl/a%3Ab%2Ac%3Fd%22e%3Cf%3Eg%7Ch%5Ci.exe"
+            << "a_b_c_d_e_f_g_h_i.exe";
     QTest::newRow("encoded slashes cannot climb folders") << "https://h.invalid/dl/..%2F..%2Fx.exe"
                                                           << "x.exe";
     QTest::newRow("trailing slash") << "https://h.invalid/dl/" << fallback;
@@ -75,9 +79,9 @@ void tst_DownloadAddress::savedFileName_data()
 void tst_DownloadAddress::savedFileName()
 {
     QFETCH(QString, address);
-    QTEST(
-        DownloadAddress::savedFileName(QUrl(address, QUrl::TolerantMode), QStringLiteral("2.8.0")),
-        "name");
+    QTEST(DownloadAddress::savedFileName(QUrl(address, QUrl::TolerantMode),
+                                         QStringLiteral("2.8.0")),
+          "name");
 }
 
 void tst_DownloadAddress::fallbackFollowsTheConfiguredHost()

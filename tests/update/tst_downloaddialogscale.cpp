@@ -4,7 +4,8 @@
 #include <QTest>
 
 // Runs on a screen of 144 logical DPI: the dialog follows the screen scale of 1.5.
-class tst_DownloadDialogScale : public QObject {
+class tst_DownloadDialogScale : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -13,7 +14,7 @@ private slots:
 
 void tst_DownloadDialogScale::followsTheScreenScale()
 {
-    DownloadUpdateDialog dialog({ QStringLiteral("2.8.0"), QString(), QString(), QString() });
+    DownloadUpdateDialog dialog({QStringLiteral("2.8.0"), QString(), QString(), QString()});
     QCOMPARE(dialog.size(), QSize(720, 870));
     QCOMPARE(dialog.font().pointSizeF(), 11.0);
     QCOMPARE(dialog.layout()->contentsMargins(), QMargins(45, 45, 45, 45));

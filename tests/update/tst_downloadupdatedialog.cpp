@@ -20,7 +20,8 @@
 
 Q_DECLARE_METATYPE(std::optional<double>)
 
-class tst_DownloadUpdateDialog : public QObject {
+class tst_DownloadUpdateDialog : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,11 +68,14 @@ void tst_DownloadUpdateDialog::initTestCase()
 {
     environment = std::make_unique<TestEnvironment>();
     shell = std::make_unique<UrlRecorder>();
-    installerMd5
-        = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
+    installerMd5 = QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
 }
 
-void tst_DownloadUpdateDialog::init() { shell->urls.clear(); }
+void tst_DownloadUpdateDialog::init()
+{
+    shell->urls.clear();
+}
 
 QString tst_DownloadUpdateDialog::writeInstaller()
 {
@@ -84,16 +88,16 @@ QString tst_DownloadUpdateDialog::writeInstaller()
 
 VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum)
 {
-    return { QStringLiteral("2.8.0"), QStringLiteral("• Faster paging"), QStringLiteral("12 MB"),
-             checksum };
+    return {QStringLiteral("2.8.0"), QStringLiteral("• Faster paging"), QStringLiteral("12 MB"),
+            checksum};
 }
 
 QString tst_DownloadUpdateDialog::buttonLook(const DownloadUpdateDialog &dialog)
 {
     QStringList look;
     for (const QPushButton *button :
-         { dialog.skipVersionButton, dialog.remindLaterButton, dialog.updateNowButton,
-           dialog.openFolderButton, dialog.closeButton }) {
+         {dialog.skipVersionButton, dialog.remindLaterButton, dialog.updateNowButton,
+          dialog.openFolderButton, dialog.closeButton}) {
         if (!button->isHidden())
             look.append(button->text());
     }
@@ -166,7 +170,7 @@ void tst_DownloadUpdateDialog::changeLogText_data()
                                        << QString(40, 'x') + "\n" + QString(47, 'y') + "...";
     // 49 characters survive the cut: short enough alone, too long with the dots.
     QTest::newRow("dots push the last line over") << QString(250, 'z') + "\n"
-            + QString(50, 'w') << QString(47, 'z') + "...\n" + QString(47, 'w') + "...";
+                    + QString(50, 'w') << QString(47, 'z') + "...\n" + QString(47, 'w') + "...";
 }
 
 void tst_DownloadUpdateDialog::changeLogText()
@@ -246,7 +250,7 @@ void tst_DownloadUpdateDialog::offer()
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(dialog.fileLocationLabel->isHidden());
 
-    DownloadUpdateDialog sizeless({ QStringLiteral("2.8.0"), QString(), QString(), QString() });
+    DownloadUpdateDialog sizeless({QStringLiteral("2.8.0"), QString(), QString(), QString()});
     QCOMPARE(sizeless.fileSizeLabel->text(), QStringLiteral("文件大小：计算中..."));
 }
 
@@ -365,7 +369,7 @@ void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
     QVERIFY(dialog.closeButton->isDefault());
 
     dialog.openFolderButton->click();
-    QCOMPARE(shell->urls, QList<QUrl> { QUrl::fromLocalFile(environment->dir()) });
+    QCOMPARE(shell->urls, QList<QUrl> {QUrl::fromLocalFile(environment->dir())});
     dialog.closeButton->click();
     QCOMPARE(shell->urls.last(), QUrl::fromLocalFile(path));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -409,7 +413,7 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     QCOMPARE(buttonLook(dialog), QStringLiteral("重新下载|打开文件夹|关闭"));
 
     dialog.openFolderButton->click();
-    QCOMPARE(shell->urls, QList<QUrl> { QUrl::fromLocalFile(environment->dir()) });
+    QCOMPARE(shell->urls, QList<QUrl> {QUrl::fromLocalFile(environment->dir())});
     dialog.closeButton->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(shell->urls.size(), 1);

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-class tst_SimpleUpdater : public QObject {
+class tst_SimpleUpdater : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -46,8 +47,8 @@ QByteArray manifestFor(const QString &version)
         "description": "<b>Faster</b> paging", "releaseDate": "2024-05-01", "isForced": false,
         "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
                        "fileSize": 1024}]}]})")
-        .arg(version)
-        .toUtf8();
+            .arg(version)
+            .toUtf8();
 }
 
 QList<UpdateDialog *> openNotices()
@@ -74,9 +75,15 @@ void tst_SimpleUpdater::initTestCase()
     QVERIFY(server.listen());
 }
 
-void tst_SimpleUpdater::init() { TestEnvironment::clearSettings(); }
+void tst_SimpleUpdater::init()
+{
+    TestEnvironment::clearSettings();
+}
 
-void tst_SimpleUpdater::cleanup() { closeNotices(); }
+void tst_SimpleUpdater::cleanup()
+{
+    closeNotices();
+}
 
 void tst_SimpleUpdater::runCheck(SimpleUpdater &updater, const QUrl &url)
 {
@@ -136,8 +143,8 @@ void tst_SimpleUpdater::parseReleaseManifest_data()
     QTest::addColumn<qint64>("fileSize");
 
     QTest::newRow("first release")
-        << manifestFor("2.8.0").replace("false", "true") << true << "2.8.0"
-        << "https://example.invalid/p.exe" << true << qint64(1024);
+            << manifestFor("2.8.0").replace("false", "true") << true << "2.8.0"
+            << "https://example.invalid/p.exe" << true << qint64(1024);
     QTest::newRow("second release has the windows entry") << QByteArray(R"({"releases": [
                    {"version": "3.0", "platforms": [{"name": "macos", "downloadUrl": "m"}]},
                    {"version": "2.9", "platforms": [{"name": "linux"},
@@ -145,22 +152,22 @@ void tst_SimpleUpdater::parseReleaseManifest_data()
                                                           << true << "2.9"
                                                           << "w" << false << qint64(0);
     QTest::newRow("string isForced reads false")
-        << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
+            << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
                    "platforms": [{"name": "windows"}]}]})")
-        << true << "2.8"
-        << "" << false << qint64(0);
+            << true << "2.8"
+            << "" << false << qint64(0);
     QTest::newRow("numeric string fileSize") << QByteArray(R"({"releases": [{"version": "2.8",
                    "platforms": [{"name": "windows", "fileSize": "52428800"}]}]})")
                                              << true << "2.8"
                                              << "" << false << qint64(52428800);
     QTest::newRow("platform name is case-sensitive")
-        << QByteArray(R"({"releases": [{"version": "2.8",
+            << QByteArray(R"({"releases": [{"version": "2.8",
                    "platforms": [{"name": "Windows"}]}]})")
-        << false << ""
-        << "" << false << qint64(0);
+            << false << ""
+            << "" << false << qint64(0);
     QTest::newRow("release without platforms")
-        << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << ""
-        << "" << false << qint64(0);
+            << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << ""
+            << "" << false << qint64(0);
     QTest::newRow("empty releases") << QByteArray(R"({"releases": []})") << false << ""
                                     << "" << false << qint64(0);
     QTest::newRow("missing releases") << QByteArray(R"({"version": "2.8"})") << false << ""

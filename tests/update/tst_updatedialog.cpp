@@ -11,7 +11,8 @@
 
 #include <memory>
 
-class tst_UpdateDialog : public QObject {
+class tst_UpdateDialog : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -38,7 +39,7 @@ void tst_UpdateDialog::initTestCase()
 {
     environment = std::make_unique<TestEnvironment>();
     browser = std::make_unique<UrlRecorder>(
-        QStringList { "http", "https", "file", "ftp", "javascript" });
+            QStringList {"http", "https", "file", "ftp", "javascript"});
 }
 
 void tst_UpdateDialog::init()
@@ -79,10 +80,10 @@ void tst_UpdateDialog::releaseNotesHtml_data()
                                                    << ""
                                                    << "<h3></h3><p></p>";
     QTest::newRow("manifest markup is rendered")
-        << "A &amp; B"
-        << ""
-        << "<ul><li>one</li></ul>"
-        << "<h3>A &amp; B</h3><p><ul><li>one</li></ul></p>";
+            << "A &amp; B"
+            << ""
+            << "<ul><li>one</li></ul>"
+            << "<h3>A &amp; B</h3><p><ul><li>one</li></ul></p>";
 }
 
 void tst_UpdateDialog::releaseNotesHtml()
@@ -151,7 +152,7 @@ void tst_UpdateDialog::downloadOpensOnlyWebAddresses()
 
     dialog.downloadButton->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(browser->urls, opened ? QList<QUrl> { QUrl(address) } : QList<QUrl>());
+    QCOMPARE(browser->urls, opened ? QList<QUrl> {QUrl(address)} : QList<QUrl>());
 }
 
 void tst_UpdateDialog::remindLaterStoresNothing()

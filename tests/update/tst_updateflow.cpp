@@ -24,7 +24,8 @@
 
 // The main window's side of updating: the indicator in the status bar and the installer
 // download into the download folder, with the download dialog following the transfer.
-class tst_UpdateFlow : public QObject {
+class tst_UpdateFlow : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -91,7 +92,10 @@ void tst_UpdateFlow::init()
     shell->urls.clear();
 }
 
-void tst_UpdateFlow::cleanup() { QFile::remove(configFilePath()); }
+void tst_UpdateFlow::cleanup()
+{
+    QFile::remove(configFilePath());
+}
 
 QString tst_UpdateFlow::md5(const QByteArray &data) const
 {
@@ -122,11 +126,11 @@ void tst_UpdateFlow::offer(MainWindow &window, const QString &path, const QStrin
 bool tst_UpdateFlow::waitForResult(const DownloadUpdateDialog &dialog)
 {
     return QTest::qWaitFor(
-        [&dialog] {
-            return dialog.downloadFinished
-                || dialog.statusLabel->text().startsWith(QStringLiteral("下载失败"));
-        },
-        10000);
+            [&dialog] {
+                return dialog.downloadFinished
+                        || dialog.statusLabel->text().startsWith(QStringLiteral("下载失败"));
+            },
+            10000);
 }
 
 void tst_UpdateFlow::updateOnOffer()
@@ -217,9 +221,9 @@ void tst_UpdateFlow::everyArgumentCount()
                                             Q_ARG(QString, version), Q_ARG(bool, true));
         break;
     case 3:
-        invoked
-            = QMetaObject::invokeMethod(&window, "onVersionInfoReceived", Q_ARG(QString, version),
-                                        Q_ARG(bool, true), Q_ARG(QString, address));
+        invoked =
+                QMetaObject::invokeMethod(&window, "onVersionInfoReceived", Q_ARG(QString, version),
+                                          Q_ARG(bool, true), Q_ARG(QString, address));
         break;
     case 4:
         invoked = QMetaObject::invokeMethod(&window, "onVersionInfoReceived",
@@ -228,8 +232,8 @@ void tst_UpdateFlow::everyArgumentCount()
         break;
     case 5:
         invoked = QMetaObject::invokeMethod(
-            &window, "onVersionInfoReceived", Q_ARG(QString, version), Q_ARG(bool, true),
-            Q_ARG(QString, address), Q_ARG(QString, log), Q_ARG(QString, checksum));
+                &window, "onVersionInfoReceived", Q_ARG(QString, version), Q_ARG(bool, true),
+                Q_ARG(QString, address), Q_ARG(QString, log), Q_ARG(QString, checksum));
         break;
     default:
         invoked = QMetaObject::invokeMethod(&window, "onVersionInfoReceived",
@@ -369,7 +373,7 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
     QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
-             QStringList { "Pagivo_2.8.0.exe" });
+             QStringList {"Pagivo_2.8.0.exe"});
 }
 
 void tst_UpdateFlow::unwritableDownloadFolder()

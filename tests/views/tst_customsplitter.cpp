@@ -85,21 +85,21 @@ void tst_CustomSplitter::handleLooks_data()
     QTest::addColumn<int>("minContrast");
 
     const QColor rest = overWhite(QColor(0, 0, 0, 8));
-    const QList<QPoint> restMarks{{0, 195}, {0, 199}, {0, 203}, {4, 195}, {4, 199}, {4, 203}};
+    const QList<QPoint> restMarks {{0, 195}, {0, 199}, {0, 203}, {4, 195}, {4, 199}, {4, 203}};
     const QColor hover = overWhite(QColor(74, 144, 226, 90));
-    const QList<QPoint> hoverMarks{{2, 196}, {2, 25}, {5, 25}, {2, 375}};
+    const QList<QPoint> hoverMarks {{2, 196}, {2, 25}, {5, 25}, {2, 375}};
     const QColor pressed = overWhite(QColor(0, 102, 204, 215));
-    const QList<QPoint> pressedMarks{{2, 197}, {2, 203}, {2, 20}, {5, 20}, {2, 380}};
+    const QList<QPoint> pressedMarks {{2, 197}, {2, 203}, {2, 20}, {5, 20}, {2, 380}};
 
     QTest::newRow("at rest") << QStringList() << rest << restMarks << 3;
-    QTest::newRow("under the pointer") << QStringList{"enter"} << hover << hoverMarks << 20;
-    QTest::newRow("pressed") << QStringList{"enter", "press"} << pressed << pressedMarks << 20;
+    QTest::newRow("under the pointer") << QStringList {"enter"} << hover << hoverMarks << 20;
+    QTest::newRow("pressed") << QStringList {"enter", "press"} << pressed << pressedMarks << 20;
     QTest::newRow("released over it")
-            << QStringList{"enter", "press", "release"} << hover << hoverMarks << 20;
-    QTest::newRow("pointer gone")
-            << QStringList{"enter", "press", "release", "leave"} << rest << restMarks << 3;
+            << QStringList {"enter", "press", "release"} << hover << hoverMarks << 20;
+    QTest::newRow("pointer gone") << QStringList {"enter", "press", "release", "leave"} << rest
+                                  << restMarks << 3;
     QTest::newRow("released after leaving")
-            << QStringList{"enter", "press", "leave", "release"} << rest << restMarks << 3;
+            << QStringList {"enter", "press", "leave", "release"} << rest << restMarks << 3;
 }
 
 void tst_CustomSplitter::handleLooks()
@@ -145,7 +145,9 @@ void tst_CustomSplitter::handleLooks()
         const QColor plain = image.pixelColor(mark.x(), plainPoint.y());
         QVERIFY2(pixel.red() >= plain.red() + minContrast,
                  qPrintable(QStringLiteral("no mark at (%1, %2): %3")
-                                    .arg(mark.x()).arg(mark.y()).arg(describe(pixel))));
+                                    .arg(mark.x())
+                                    .arg(mark.y())
+                                    .arg(describe(pixel))));
     }
 }
 

@@ -80,8 +80,8 @@ void tst_LeftView::layoutSwitchKeepsScale()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.loadImage(path);
     const QTransform fitted = window.leftView->transform();
-    const double expected = window.leftView->viewport()->width() * 0.8
-            / window.singleScene->sceneRect().width();
+    const double expected =
+            window.leftView->viewport()->width() * 0.8 / window.singleScene->sceneRect().width();
     QVERIFY(qFuzzyCompare(fitted.m11(), expected));
 
     // The four-up sheets are as wide as the single ones, so the scale is already right.

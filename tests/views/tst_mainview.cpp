@@ -81,8 +81,8 @@ void tst_MainView::zoomSteps_data()
     QTest::addColumn<bool>("zoomIn");
     QTest::addColumn<QList<double>>("levels");
 
-    QTest::newRow("in") << true << QList<double>{0.8, 0.85, 0.9, 0.9, 0.9};
-    QTest::newRow("out") << false << QList<double>{0.7, 0.65, 0.6, 0.55, 0.5, 0.45, 0.45};
+    QTest::newRow("in") << true << QList<double> {0.8, 0.85, 0.9, 0.9, 0.9};
+    QTest::newRow("out") << false << QList<double> {0.7, 0.65, 0.6, 0.55, 0.5, 0.45, 0.45};
 }
 
 void tst_MainView::zoomSteps()

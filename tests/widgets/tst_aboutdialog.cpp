@@ -30,11 +30,11 @@ struct ExpectedSizes
 std::optional<ExpectedSizes> expectedForScreen(double dpi)
 {
     if (dpi == 96)
-        return ExpectedSizes{13.0, 9.5, QStringLiteral("1.2"), 34};
+        return ExpectedSizes {13.0, 9.5, QStringLiteral("1.2"), 34};
     if (dpi == 120)
-        return ExpectedSizes{14.0, 10.5, QStringLiteral("1.5"), 40};
+        return ExpectedSizes {14.0, 10.5, QStringLiteral("1.5"), 40};
     if (dpi == 192)
-        return ExpectedSizes{14.0, 10.5, QStringLiteral("1.92"), 40};
+        return ExpectedSizes {14.0, 10.5, QStringLiteral("1.92"), 40};
     return std::nullopt;
 }
 
@@ -146,7 +146,8 @@ void tst_AboutDialog::description()
 
     const QString website = QString::fromUtf8(makerWebsite);
     QVERIFY(text.startsWith(QStringLiteral("智能识别长图片最佳分页点")));
-    QVERIFY(text.contains(QStringLiteral("在线使用：<a href=\"%1\">%1</a><br/><br/>").arg(website)));
+    QVERIFY(text.contains(
+            QStringLiteral("在线使用：<a href=\"%1\">%1</a><br/><br/>").arg(website)));
     QVERIFY(text.endsWith(QString::fromUtf8(makerChatContact) + QStringLiteral("<br/>")));
 }
 
@@ -156,11 +157,11 @@ void tst_AboutDialog::logo_data()
     QTest::addColumn<bool>("shown");
 
     QTest::newRow("as constructed") << QStringList() << false;
-    QTest::newRow("en") << QStringList{"en"} << true;
-    QTest::newRow("zh") << QStringList{"zh"} << false;
-    QTest::newRow("empty") << QStringList{""} << false;
-    QTest::newRow("upper case EN") << QStringList{"EN"} << false;
-    QTest::newRow("en, then zh") << QStringList{"en", "zh"} << false;
+    QTest::newRow("en") << QStringList {"en"} << true;
+    QTest::newRow("zh") << QStringList {"zh"} << false;
+    QTest::newRow("empty") << QStringList {""} << false;
+    QTest::newRow("upper case EN") << QStringList {"EN"} << false;
+    QTest::newRow("en, then zh") << QStringList {"en", "zh"} << false;
 }
 
 void tst_AboutDialog::logo()
@@ -222,8 +223,9 @@ void tst_AboutDialog::opensCentredOverMainWindow()
     about->trigger();
 
     QVERIFY(position);
-    QCOMPARE(*position, QPoint(window.x() + (window.width() - 480) / 2,
-                               window.y() + (window.height() - 480) / 2));
+    QCOMPARE(*position,
+             QPoint(window.x() + (window.width() - 480) / 2,
+                    window.y() + (window.height() - 480) / 2));
     QCOMPARE(window.width() % 2, 1);
     QVERIFY(logoShown);
     QVERIFY(window.findChildren<AboutDialog *>().isEmpty());
