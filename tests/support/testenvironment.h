@@ -5,7 +5,8 @@
 
 /**
  * Keeps a test away from the user's own files: Qt's standard paths and the platform settings
- * store point into a temporary home for as long as the object lives.
+ * store point into a temporary home for as long as the object lives, and the user.ini beside
+ * the test executable is removed at the start and at the end.
  */
 class TestEnvironment
 {
