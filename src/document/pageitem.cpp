@@ -1,6 +1,7 @@
 #include "document/pageitem.h"
 
 #include "document/blankrowfinder.h"
+#include "document/imageregion.h"
 #include "document/previewitem.h"
 
 #include <QCursor>
@@ -24,6 +25,18 @@ const double undoTolerance = 0.01;
 QPen handlePen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
 {
     return QPen(colour, width, style, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The rows \a search of \a pixmap as a pixmap copy would give them. A copy keeps RGB32 and
+// premultiplied pixels as they are, so those are read in place instead of being copied;
+// other formats go through the copy, which may convert them.
+QImage searchRows(const QPixmap &pixmap, const QRect &search)
+{
+    const QImage image = pixmap.toImage();
+    if (image.format() == QImage::Format_RGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return ImageRegion::shared(image, search);
+    return pixmap.copy(search).toImage();
 }
 } // namespace
 
@@ -99,7 +112,7 @@ void PageItem::snapBreak()
                 QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
                         .toAlignedRect();
         // QPixmap::copy() of an empty rectangle would copy the whole image.
-        const QImage rows = search.isEmpty() ? QImage() : sourcePixmap.copy(search).toImage();
+        const QImage rows = search.isEmpty() ? QImage() : searchRows(sourcePixmap, search);
         delta = findBlankRow(rows) - band / 2;
     }
     snapOffset = delta;
