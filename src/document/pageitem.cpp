@@ -3,6 +3,7 @@
 #include "document/blankrowfinder.h"
 #include "document/imageregion.h"
 #include "document/previewitem.h"
+#include "output/bandencoding.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -145,7 +146,7 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
     // Only the band is copied; a band reaching past the image is cut at its edge, and
     // drawPixmap() then leaves the missing part of the target empty.
     const QPixmap band = sourcePixmap.copy(rows);
-    painter->drawPixmap(target, band, QRectF(0, 0, rows.width(), rows.height()));
+    BandEncoding::drawBand(painter, target, band, QRectF(0, 0, rows.width(), rows.height()));
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
