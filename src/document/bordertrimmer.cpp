@@ -5,9 +5,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstring>
-#include <future>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -15,94 +12,9 @@ namespace {
 // Threshold kept when the histogram has no split, e.g. an image of one grey level.
 const int defaultThreshold = 200;
 
-// Below this many pixels per core, sharing the counting out costs more than it saves.
-const qint64 pixelsPerStripe = 2'000'000;
-
 // Columns are scanned in blocks this wide, a row of the block at a time, so that the scan
 // walks memory in order instead of jumping a whole row per pixel.
 const int columnBlock = 64;
-
-using RowCounts = std::array<quint32, 256>;
-
-// Four interleaved counter sets keep a run of one level from queueing on one counter, and
-// eight pixels of one level, as most of a page's background is, are counted at once.
-void countRow(const uchar *line, int width, std::array<RowCounts, 4> &partial)
-{
-    for (RowCounts &counts : partial)
-        counts.fill(0);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        quint64 word;
-        std::memcpy(&word, line + x, sizeof word);
-        if (word == line[x] * 0x0101010101010101u) {
-            partial[0][line[x]] += 8;
-            continue;
-        }
-        for (int i = 0; i < 8; i += 4) {
-            ++partial[0][line[x + i]];
-            ++partial[1][line[x + i + 1]];
-            ++partial[2][line[x + i + 2]];
-            ++partial[3][line[x + i + 3]];
-        }
-    }
-    for (; x < width; ++x)
-        ++partial[0][line[x]];
-}
-
-void addCounts(BorderTrimmer::Histogram &histogram, const std::array<RowCounts, 4> &partial,
-               qint64 times)
-{
-    for (const RowCounts &counts : partial) {
-        for (int i = 0; i < 256; ++i)
-            histogram[size_t(i)] += qint64(counts[size_t(i)]) * times;
-    }
-}
-
-// The histogram of rows [from, to).
-BorderTrimmer::Histogram stripeHistogram(GreyLevels &grey, int from, int to)
-{
-    BorderTrimmer::Histogram histogram {};
-    std::array<RowCounts, 4> row {};
-    // A row that repeats the one above (a gap between lines) counts what that row counted.
-    qint64 times = 0;
-    for (int y = from; y < to; ++y) {
-        const uchar *line = grey.levels(y, 0, grey.width());
-        if (grey.repeatsPrevious() && times > 0) {
-            ++times;
-            continue;
-        }
-        addCounts(histogram, row, times);
-        countRow(line, grey.width(), row);
-        times = 1;
-    }
-    addCounts(histogram, row, times);
-    return histogram;
-}
-
-// Grading every pixel is most of the work on a long image, so the rows are shared out in
-// stripes between the processor's cores; each stripe has grey levels of its own.
-BorderTrimmer::Histogram greyHistogram(const GreyLevels &grey)
-{
-    const qint64 pixels = qint64(grey.width()) * grey.height();
-    const int stripes = int(std::clamp<qint64>(pixels / pixelsPerStripe, 1,
-                                               std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::future<BorderTrimmer::Histogram>> parts;
-    for (int i = 0; i < stripes; ++i) {
-        const int from = int(qint64(grey.height()) * i / stripes);
-        const int to = int(qint64(grey.height()) * (i + 1) / stripes);
-        parts.push_back(std::async(std::launch::async, [&grey, from, to] {
-            GreyLevels stripe(grey.image());
-            return stripeHistogram(stripe, from, to);
-        }));
-    }
-    BorderTrimmer::Histogram histogram {};
-    for (auto &part : parts) {
-        const BorderTrimmer::Histogram counts = part.get();
-        for (size_t i = 0; i < histogram.size(); ++i)
-            histogram[i] += counts[i];
-    }
-    return histogram;
-}
 
 bool isContentRow(GreyLevels &grey, int y, int threshold, int needed)
 {
@@ -207,7 +119,7 @@ QRect BorderTrimmer::contentRect(const QImage &image)
     GreyLevels grey(image);
     const int w = grey.width();
     const int h = grey.height();
-    const int threshold = otsuThreshold(greyHistogram(grey));
+    const int threshold = otsuThreshold(grey.countLevels());
     const int rowNeeded = w / 1000 + 2;
     const int columnNeeded = h / 1000 + 2;
 

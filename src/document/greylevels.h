@@ -3,26 +3,29 @@
 #include <QImage>
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 /**
  * The grey levels of an image, exactly as QImage::convertToFormat(QImage::Format_Grayscale8)
- * gives them, read a stretch of a row at a time. For the common 32-bit formats no grey copy
- * of the whole image is made: Qt's colour-managed conversion is asked only once per distinct
- * colour and its answers are remembered; other formats are converted by Qt as a whole.
+ * gives them. For RGB32 and ARGB32 no grey copy of the whole image is made: Qt's
+ * colour-managed conversion is asked only once per distinct colour and its answers are
+ * remembered; other formats are converted by Qt as a whole.
  */
 class GreyLevels
 {
 public:
+    /** One counter per grey level. */
+    using Counts = std::array<qint64, 256>;
+
     explicit GreyLevels(const QImage &image);
 
-    /**
-     * The image the levels are read from: the one given, or its grey copy for a format that
-     * Qt converts as a whole. A GreyLevels made from it reads the same levels.
-     */
-    const QImage &image() const { return source; }
     int width() const { return source.width(); }
     int height() const { return source.height(); }
+
+    /** The number of pixels of each grey level in the whole image. */
+    Counts countLevels();
 
     /**
      * The grey levels of \a count pixels of row \a y, starting at column \a x. The pointer
@@ -37,20 +40,26 @@ public:
     bool repeatsPrevious() const { return repeated; }
 
 private:
-    struct CacheEntry
+    struct FreeMemory
     {
-        QRgb pixel;
-        uchar grey;
+        void operator()(quint16 *memory) const { std::free(memory); }
     };
-    static constexpr int cacheBits = 12;
+    // Four sets of counters, one per column modulo four, with a slot for "not graded yet".
+    using PartialCounts = std::array<std::array<qint64, 257>, 4>;
 
-    static size_t cacheSlot(QRgb pixel) { return (pixel * 2654435761u) >> (32 - cacheBits); }
-    QImage convertedByQt(const QRgb *pixels, int count) const;
-    void convertMisses(uchar *out, int misses);
+    static quint32 colourOf(QRgb pixel) { return pixel & 0x00ffffff; }
+    void countRow(const uchar *row, qint64 times, PartialCounts &partial);
+    void countColourRow(const QRgb *row, qint64 times, PartialCounts &partial);
+    /** Asks Qt for the grey levels of the first \a misses missPixels and remembers them. */
+    void rememberMisses(int misses);
 
     QImage source;
     bool remembersColours = false;
-    std::array<CacheEntry, 1 << cacheBits> cache {};
+    // The grey level plus one of each 24-bit colour graded so far, 0 for one not graded yet;
+    // the grey level depends on the red, green and blue channels only (alpha is ignored in
+    // the unpremultiplied formats). Allocated zeroed by the system, so that only the pages
+    // of colours that occur ever take memory.
+    std::unique_ptr<quint16, FreeMemory> remembered;
     std::vector<uchar> buffer;
     const QRgb *previousPixels = nullptr;
     int previousX = 0;

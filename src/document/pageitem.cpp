@@ -1,7 +1,9 @@
 #include "document/pageitem.h"
 
 #include "document/blankrowfinder.h"
+#include "document/imageregion.h"
 #include "document/previewitem.h"
+#include "output/bandencoding.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -24,6 +26,18 @@ const double undoTolerance = 0.01;
 QPen handlePen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
 {
     return QPen(colour, width, style, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The rows \a search of \a pixmap as a pixmap copy would give them. A copy keeps RGB32 and
+// premultiplied pixels as they are, so those are read in place instead of being copied;
+// other formats go through the copy, which may convert them.
+QImage searchRows(const QPixmap &pixmap, const QRect &search)
+{
+    const QImage image = pixmap.toImage();
+    if (image.format() == QImage::Format_RGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return ImageRegion::shared(image, search);
+    return pixmap.copy(search).toImage();
 }
 } // namespace
 
@@ -99,7 +113,7 @@ void PageItem::snapBreak()
                 QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
                         .toAlignedRect();
         // QPixmap::copy() of an empty rectangle would copy the whole image.
-        const QImage rows = search.isEmpty() ? QImage() : sourcePixmap.copy(search).toImage();
+        const QImage rows = search.isEmpty() ? QImage() : searchRows(sourcePixmap, search);
         delta = findBlankRow(rows) - band / 2;
     }
     snapOffset = delta;
@@ -132,7 +146,7 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
     // Only the band is copied; a band reaching past the image is cut at its edge, and
     // drawPixmap() then leaves the missing part of the target empty.
     const QPixmap band = sourcePixmap.copy(rows);
-    painter->drawPixmap(target, band, QRectF(0, 0, rows.width(), rows.height()));
+    BandEncoding::drawBand(painter, target, band, QRectF(0, 0, rows.width(), rows.height()));
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const

@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "document/bordertrimmer.h"
 #include "document/imageloader.h"
+#include "document/imageregion.h"
 #include "document/pagegeometry.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
@@ -574,7 +575,9 @@ void MainWindow::onAutoTrimClicked()
         showToast(tr("未检测到可裁剪的空白边"));
         return;
     }
-    pixmap = QPixmap::fromImage(image.copy(content));
+    // The trimmed image reads the untrimmed one's pixels: a copy would hold both images at
+    // once, and the local image lets go before pagination.
+    pixmap = QPixmap::fromImage(ImageRegion::shared(std::exchange(image, QImage()), content));
     paginate();
 }
 

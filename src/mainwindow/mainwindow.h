@@ -158,4 +158,5 @@ private:
     friend class tst_PdfExporter;
     friend class tst_DocumentCommands;
     friend class tst_UpdateFlow;
+    friend class DocumentBenchmark;
 };

@@ -89,6 +89,14 @@ void tst_GreyLevels::matchesQtConversion()
     const int y = image.height() / 2;
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(grey.levels(y, 37, 50)), 50),
              QByteArray(reinterpret_cast<const char *>(expected.constScanLine(y)) + 37, 50));
+
+    // Counting on a fresh instance grades every colour there for the first time.
+    GreyLevels::Counts histogram {};
+    for (int row = 0; row < expected.height(); ++row) {
+        for (int x = 0; x < expected.width(); ++x)
+            ++histogram[expected.constScanLine(row)[x]];
+    }
+    QVERIFY(GreyLevels(image).countLevels() == histogram);
 }
 
 QTEST_MAIN(tst_GreyLevels)

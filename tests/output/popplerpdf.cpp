@@ -46,6 +46,32 @@ QList<QSize> PopplerPdf::imageSizes() const
     return sizes;
 }
 
+QStringList PopplerPdf::imageEncodings() const
+{
+    QStringList encodings;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 8 && fields.at(2) == QLatin1String("image"))
+            encodings << fields.at(8);
+    }
+    return encodings;
+}
+
+QList<QImage> PopplerPdf::images() const
+{
+    const QTemporaryDir dir;
+    run(QStringLiteral("pdfimages"),
+        {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("image"))});
+    QList<QImage> result;
+    const QStringList names =
+            QDir(dir.path()).entryList({QStringLiteral("image-*.png")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        result << QImage(dir.filePath(name));
+    return result;
+}
+
 QImage PopplerPdf::renderPage(int page, int dpi) const
 {
     const QTemporaryDir dir;

@@ -22,6 +22,10 @@ public:
     QSizeF pageSize(int page = 1) const;
     /** The pixel sizes of the images embedded in the file, in page order. */
     QList<QSize> imageSizes() const;
+    /** How each embedded image is stored ("jpeg", "image" for Flate, ...), in page order. */
+    QStringList imageEncodings() const;
+    /** The embedded images as poppler decodes them, in page order. */
+    QList<QImage> images() const;
     /** Page \a page (counted from 1) rendered at \a dpi. */
     QImage renderPage(int page, int dpi) const;
 
