@@ -1,124 +1,257 @@
-// Break snapping and border trimming on a 1080 x 100000 page of text, each against the
-// pixel-by-pixel rule it must match; prints how many times faster the library is.
+// The benchmark suite: break snapping, trimming, loading, peak memory and PDF export on
+// generated long images, each against what it must beat, printed as one table.
+//
+//   pagivo_bench                   run everything
+//   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
+//                                  of its own)
 
-#include "document/blankrowfinder.h"
-#include "document/bordertrimmer.h"
-#include "document/pagegeometry.h"
+#include "documentbenchmark.h"
 
-#include "support/literalrules.h"
+#include "output/pdfexporter.h"
+#include "output/popplerpdf.h"
+#include "support/chatimage.h"
+#include "support/comicimage.h"
 #include "support/textimage.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
-#include <vector>
+#include <functional>
 
 namespace {
 
-const QImage &page()
+struct Input
 {
-    static const QImage image = makeTextImage(1080, 100000);
-    return image;
-}
-
-// The search band of every break, as snapping cuts it: 0.3 page heights centred on the
-// break, clipped to the image.
-const std::vector<QRect> &searchBands()
-{
-    static const std::vector<QRect> bands = [] {
-        const QImage &image = page();
-        const int pageHeight = PageGeometry::pageHeight(image.width());
-        const int pages = PageGeometry::pageCount(image.width(), image.height());
-        std::vector<QRect> result;
-        for (int i = 0; i + 1 < pages; ++i) {
-            const double band = 0.3 * pageHeight;
-            const double edge = double(i + 1) * pageHeight;
-            result.push_back(QRectF(0, edge - band / 2, image.width(), band).toAlignedRect()
-                             & image.rect());
-        }
-        return result;
-    }();
-    return bands;
-}
-
-// Snapping copies each band out of the page and searches the copy at once; the copy is the
-// same for both versions and is left out of the time.
-template<int (*findBlankRow)(const QImage &)>
-void snapAllBreaks(benchmark::State &state)
-{
-    for (auto _ : state) {
-        for (const QRect &rect : searchBands()) {
-            state.PauseTiming();
-            const QImage band = page().copy(rect);
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(findBlankRow(band));
-        }
-    }
-    state.counters["breaks"] = double(searchBands().size());
-}
-
-template<QRect (*contentRect)(const QImage &)>
-void trim(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(contentRect(page()));
-}
-
-BENCHMARK_TEMPLATE(snapAllBreaks, LiteralRules::findBlankRow)
-        ->Name("snap/literal")
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2);
-BENCHMARK_TEMPLATE(snapAllBreaks, BlankRowFinder::findBlankRow)
-        ->Name("snap/fast")
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2);
-BENCHMARK_TEMPLATE(trim, LiteralRules::contentRect)
-        ->Name("trim/literal")
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(5);
-BENCHMARK_TEMPLATE(trim, BorderTrimmer::contentRect)
-        ->Name("trim/fast")
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(5);
-
-// Remembers each benchmark's time per iteration so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const std::string &task) const
-    {
-        const auto literal = times.find(task + "/literal");
-        const auto fast = times.find(task + "/fast");
-        if (literal != times.end() && fast != times.end())
-            std::printf("%s: fast version %.1f times faster\n", task.c_str(),
-                        literal->second / fast->second);
-    }
-
-private:
-    std::map<std::string, double> times;
+    const char *name;
+    int width;
+    int height;
+    std::function<QImage(int, int)> make;
 };
 
-// The timings mean nothing unless both versions agree.
-bool resultsAgree()
+struct Row
 {
-    for (const QRect &rect : searchBands()) {
-        const QImage band = page().copy(rect);
-        if (BlankRowFinder::findBlankRow(band) != LiteralRules::findBlankRow(band))
-            return false;
+    QString input;
+    QString task;
+    QString pagivo;
+    QString reference;
+    QString ratio;
+    QString target;
+    QString perRow;
+};
+
+QList<Row> table;
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 100 ? 1 : 0) + QStringLiteral(" ms");
+}
+
+QString mb(double bytes)
+{
+    return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+QString kb(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB");
+}
+
+QString perRow(double msValue, int rows)
+{
+    return QString::number(msValue * 1000.0 / rows, 'f', 2) + QStringLiteral(" us");
+}
+
+QString times(double ratio)
+{
+    return QString::number(ratio, 'f', ratio < 10 ? 2 : 1) + QStringLiteral(" x");
+}
+
+// The largest difference of any channel between each page's embedded image and its band;
+// -1 when an image is missing or not at the band's full resolution.
+int largestDifference(const QString &pdfPath, const QImage &image, const QList<QRect> &bands)
+{
+    const QList<QImage> images = PopplerPdf(pdfPath).images();
+    if (images.size() != bands.size())
+        return -1;
+    int largest = 0;
+    for (int i = 0; i < bands.size(); ++i) {
+        const QImage band = image.copy(bands[i]);
+        const QImage page = images[i].convertToFormat(QImage::Format_RGB32);
+        if (page.size() != band.size())
+            return -1;
+        for (int y = 0; y < band.height(); ++y) {
+            const QRgb *p = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            const QRgb *q = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+            for (int x = 0; x < band.width(); ++x)
+                largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])),
+                                    std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                    std::abs(qBlue(p[x]) - qBlue(q[x]))});
+        }
     }
-    return BorderTrimmer::contentRect(page()) == LiteralRules::contentRect(page());
+    return largest;
+}
+
+// Qt's own encoding of the same bands, one per A4 page at full resolution: JPEG throughout.
+qint64 qtDefaultPdfSize(const QString &pdfPath, const QImage &image, const QList<QRect> &bands)
+{
+    const PdfExporter exporter([&](QPainter &painter, QPrinter &printer) {
+        const QRect viewport = painter.viewport();
+        for (int i = 0; i < bands.size(); ++i) {
+            if (i > 0)
+                printer.newPage();
+            const QRect band = bands[i];
+            const double scale = std::min(viewport.width() / double(band.width()),
+                                          viewport.height() / double(band.height()));
+            painter.drawPixmap(QRectF(0, 0, band.width() * scale, band.height() * scale),
+                               QPixmap::fromImage(image.copy(band)),
+                               QRectF(QPointF(), band.size()));
+        }
+    });
+    return exporter.write(pdfPath) ? QFileInfo(pdfPath).size() : -1;
+}
+
+double img2pdfMs(const QString &pdfPath, const QImage &image, const QList<QRect> &bands,
+                 const QTemporaryDir &dir)
+{
+    QStringList files;
+    for (int i = 0; i < bands.size(); ++i) {
+        files << dir.filePath(QStringLiteral("band-%1.png").arg(i, 4, 10, QLatin1Char('0')));
+        image.copy(bands[i]).save(files.last());
+    }
+    QProcess process;
+    const auto start = std::chrono::steady_clock::now();
+    process.start(QStringLiteral("img2pdf"), files << QStringLiteral("-o") << pdfPath);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// Peak resident memory of a run in a process of its own, all of it counted (Qt and the
+// window take about 45 MB before the image is read); \a before receives the peak before.
+qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--memory"), pngPath, pdfPath});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    const QStringList fields =
+            QString::fromUtf8(process.readAllStandardOutput()).simplified().split(' ');
+    if (fields.size() != 2)
+        return -1;
+    before = fields.at(0).toLongLong();
+    return fields.at(1).toLongLong();
+}
+
+void measure(const Input &input, const QTemporaryDir &dir)
+{
+    const QString name = QStringLiteral("%1 %2 x %3")
+                                 .arg(QLatin1String(input.name))
+                                 .arg(input.width)
+                                 .arg(input.height);
+    std::fprintf(stderr, "measuring %s\n", qPrintable(name));
+    const QImage image = input.make(input.width, input.height);
+    const QString png = dir.filePath(
+            QStringLiteral("%1-%2.png").arg(QLatin1String(input.name)).arg(input.height));
+    DocumentBenchmark bench(image, png);
+    const int rows = input.height;
+
+    const auto addTiming = [&](const QString &task, const DocumentBenchmark::Timing &t, bool faster,
+                               const QString &target) {
+        const double ratio = faster ? t.referenceMs / t.pagivoMs : t.pagivoMs / t.referenceMs;
+        table << Row {name,
+                      task + (t.agrees ? QString() : QStringLiteral(" (DIFFERS)")),
+                      ms(t.pagivoMs),
+                      ms(t.referenceMs),
+                      times(ratio),
+                      target,
+                      perRow(t.pagivoMs, rows)};
+    };
+    addTiming(QStringLiteral("snapping, against pixel by pixel"), bench.snapping(), true,
+              QStringLiteral(">= 30 x faster"));
+    addTiming(QStringLiteral("trimming, against pixel by pixel"), bench.trimming(), true,
+              QStringLiteral(">= 10 x faster"));
+    addTiming(QStringLiteral("load + paginate + snap, against bare decode"), bench.loading(), false,
+              QStringLiteral("<= 1.5 x"));
+
+    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
+    qint64 before = 0;
+    const qint64 peak = peakMemory(png, pdf, before);
+    const double decoded = double(image.width()) * image.height() * 4;
+    table << Row {name,
+                  QStringLiteral("peak memory, against decoded image"),
+                  mb(double(peak)),
+                  mb(decoded),
+                  times(double(peak) / decoded),
+                  QStringLiteral("<= 1.5 x"),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("peak memory less Qt and the window"),
+                  mb(double(peak - before)),
+                  mb(decoded),
+                  times(double(peak - before) / decoded),
+                  QStringLiteral("<= 1.5 x"),
+                  QString()};
+
+    const double exportMs = bench.exportPdf(pdf);
+    const QList<QRect> bands = bench.pageBands();
+    const QString theirs = dir.filePath(QStringLiteral("img2pdf.pdf"));
+    const double theirMs = img2pdfMs(theirs, image, bands, dir);
+    const QString jpeg = dir.filePath(QStringLiteral("qt-jpeg.pdf"));
+    const qint64 jpegSize = qtDefaultPdfSize(jpeg, image, bands);
+    const qint64 size = QFileInfo(pdf).size();
+    const QStringList encodings = PopplerPdf(pdf).imageEncodings();
+    const int flate = int(encodings.count(QStringLiteral("image")));
+    table << Row {name,
+                  QStringLiteral("PDF export time, against img2pdf of cut pages"),
+                  ms(exportMs),
+                  ms(theirMs),
+                  times(exportMs / theirMs),
+                  QString(),
+                  perRow(exportMs, rows)};
+    table << Row {name,
+                  QStringLiteral("PDF size (%1 of %2 pages lossless), against img2pdf")
+                          .arg(flate)
+                          .arg(encodings.size()),
+                  kb(size),
+                  kb(QFileInfo(theirs).size()),
+                  times(double(size) / double(QFileInfo(theirs).size())),
+                  QString(),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("PDF size, against Qt's default JPEG"),
+                  kb(size),
+                  kb(jpegSize),
+                  times(double(size) / double(jpegSize)),
+                  flate == encodings.size() ? QStringLiteral("pixel-exact, <= 1 x")
+                                            : QStringLiteral("<= 1 x"),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("largest pixel difference, against img2pdf's"),
+                  QString::number(largestDifference(pdf, image, bands)),
+                  QString::number(largestDifference(theirs, image, bands)),
+                  QString(),
+                  QStringLiteral("0 where lossless; -1 = not full resolution"),
+                  QString()};
+}
+
+void printTable()
+{
+    std::printf("| Input | Task | Pagivo | Reference | Ratio | Target | Pagivo per row |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const Row &row : table)
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(row.input),
+                    qPrintable(row.task), qPrintable(row.pagivo), qPrintable(row.reference),
+                    qPrintable(row.ratio), qPrintable(row.target), qPrintable(row.perRow));
 }
 
 } // namespace
@@ -127,16 +260,23 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!resultsAgree()) {
-        std::fprintf(stderr, "the fast and the literal versions disagree\n");
-        return EXIT_FAILURE;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("snap");
-    reporter.printRatio("trim");
-    benchmark::Shutdown();
+    QApplication app(argc, argv);
+    // The window's settings go to a throw-away store, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
+        return DocumentBenchmark::measureMemory(arguments.at(2), arguments.at(3));
+
+    const QTemporaryDir dir;
+    const QList<Input> inputs {
+            {"screenshot", 1080, 20000, [](int w, int h) { return makeTextImage(w, h); }},
+            {"screenshot", 1080, 50000, [](int w, int h) { return makeTextImage(w, h); }},
+            {"screenshot", 1080, 100000, [](int w, int h) { return makeTextImage(w, h); }},
+            {"chat log", 1080, 100000, [](int w, int h) { return makeChatImage(w, h); }},
+            {"comic strip", 800, 40000, [](int w, int h) { return makeComicImage(w, h); }},
+    };
+    for (const Input &input : inputs)
+        measure(input, dir);
+    printTable();
     return EXIT_SUCCESS;
 }

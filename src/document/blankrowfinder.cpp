@@ -6,6 +6,10 @@
 #include <array>
 #include <functional>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A pixel is light when QColor(QImage::pixel()) reports a red channel above this.
@@ -37,10 +41,32 @@ int countLight(int width, IsLightAt isLightAt)
     return light;
 }
 
+// A red channel above 191 is one whose top two bits are both set.
+const quint32 lightRedBits = 0x00c00000;
+
 int countLightRgb32(const QImage &band, int y)
 {
     const QRgb *pixels = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-    return countLight(band.width(), [pixels](int x) { return isLightRed(qRed(pixels[x])); });
+    const int width = band.width();
+    int light = 0;
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four pixels at a time: every processor the program runs on has SSE2, and the compiler
+    // does not vectorise this loop at the optimisation level of a release build.
+    const __m128i mask = _mm_set1_epi32(int(lightRedBits));
+    __m128i counts = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + x));
+        // Each light pixel compares as -1.
+        counts = _mm_sub_epi32(counts, _mm_cmpeq_epi32(_mm_and_si128(four, mask), mask));
+    }
+    alignas(16) qint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), counts);
+    light = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; x < width; ++x)
+        light += (pixels[x] & lightRedBits) == lightRedBits;
+    return light;
 }
 
 int countLightGrayscale8(const QImage &band, int y)
@@ -147,6 +173,10 @@ int BlankRowFinder::findBlankRow(const QImage &band)
         if (count > bestCount) {
             bestCount = count;
             bestRow = y;
+            // No later row can have more than every pixel light, so the search ends at the
+            // first such row: the band's rows below it are never read.
+            if (count == band.width())
+                break;
         }
     }
     return bestRow;

@@ -1,0 +1,172 @@
+#include "documentbenchmark.h"
+
+#include "document/pagegeometry.h"
+#include "document/pageitem.h"
+#include "mainwindow/mainwindow.h"
+#include "support/literalrules.h"
+
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The best of a few runs: the machine is shared, and only interference makes a run slower.
+double bestMs(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
+{
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+        if (i == 0 || took.count() < best)
+            best = took.count();
+    }
+    return best;
+}
+
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+DocumentBenchmark::DocumentBenchmark(const QImage &source, const QString &pngPath)
+    : image(source)
+    , path(pngPath)
+    , window(std::make_unique<MainWindow>())
+{
+    image.save(path);
+}
+
+DocumentBenchmark::~DocumentBenchmark() = default;
+
+void DocumentBenchmark::showImage()
+{
+    window->setAutoPage(false);
+    window->pixmap = QPixmap::fromImage(image);
+    window->paginate();
+}
+
+QList<double> DocumentBenchmark::pageHeights() const
+{
+    QList<double> heights;
+    QGraphicsItem *first = window->pageScene->itemAt(QPointF(10, 10), QTransform());
+    for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
+        heights << page->bodyRect().height();
+    return heights;
+}
+
+// Snapping as the pixel-by-pixel rule defines it: each break in turn, on a copy of its band.
+QList<double> DocumentBenchmark::literalSnapHeights() const
+{
+    const int pages = PageGeometry::pageCount(image.width(), image.height());
+    QList<double> tops;
+    QList<double> heights;
+    for (int i = 0; i < pages; ++i) {
+        tops << PageGeometry::band(i, image.width()).top();
+        heights << PageGeometry::band(i, image.width()).height();
+    }
+    for (int i = 0; i + 1 < pages; ++i) {
+        const double band = 0.3 * heights[i];
+        const QRect search =
+                QRectF(0, tops[i] + heights[i] - band / 2, image.width(), band).toAlignedRect()
+                & image.rect();
+        const double delta = LiteralRules::findBlankRow(image.copy(search)) - band / 2;
+        heights[i] += delta;
+        tops[i + 1] += delta;
+        heights[i + 1] -= delta;
+    }
+    return heights;
+}
+
+DocumentBenchmark::Timing DocumentBenchmark::snapping()
+{
+    Timing timing;
+    timing.pagivoMs = bestMs(
+            3, [this] { showImage(); }, [this] { window->onAutoCutClicked(); });
+    const QList<double> snapped = pageHeights();
+    QList<double> literal;
+    timing.referenceMs = bestMs(
+            1, [] {}, [this, &literal] { literal = literalSnapHeights(); });
+    timing.agrees = snapped == literal;
+    return timing;
+}
+
+DocumentBenchmark::Timing DocumentBenchmark::trimming()
+{
+    Timing timing;
+    timing.pagivoMs = bestMs(
+            3, [this] { showImage(); }, [this] { window->onAutoTrimClicked(); });
+    const QImage trimmed = window->pixmap.toImage();
+    QImage literal;
+    // What the command did with the pixel-by-pixel rule: find the content, then copy it.
+    timing.referenceMs = bestMs(
+            1, [] {}, [this, &literal] { literal = image.copy(LiteralRules::contentRect(image)); });
+    timing.agrees = trimmed == literal;
+    return timing;
+}
+
+DocumentBenchmark::Timing DocumentBenchmark::loading()
+{
+    Timing timing;
+    QImageReader::setAllocationLimit(0);
+    timing.referenceMs = bestMs(
+            2, [] {}, [this] { QImageReader(path).read(); });
+    window->setAutoPage(true);
+    timing.pagivoMs = bestMs(
+            2, [] {}, [this] { window->loadImage(path); });
+    timing.agrees = window->pixmap.toImage() == image;
+    return timing;
+}
+
+double DocumentBenchmark::exportPdf(const QString &pdfPath)
+{
+    window->setAutoPage(true);
+    window->loadImage(path);
+    return bestMs(
+            1, [] {}, [this, &pdfPath] { window->exportPdf(pdfPath); });
+}
+
+QList<QRect> DocumentBenchmark::pageBands() const
+{
+    // Pages meet at rounded breaks, and the last one is cut at the image's bottom.
+    QList<QRect> bands;
+    double top = 0;
+    for (const double height : pageHeights()) {
+        const int from = qRound(top);
+        const int to = qRound(top + height);
+        bands << (QRect(0, from, image.width(), to - from) & image.rect());
+        top += height;
+    }
+    return bands;
+}
+
+int DocumentBenchmark::measureMemory(const QString &pngPath, const QString &pdfPath)
+{
+    MainWindow window;
+    const qint64 before = peakResidentBytes();
+    window.setAutoPage(true);
+    window.loadImage(pngPath);
+    window.onAutoTrimClicked();
+    if (!window.exportPdf(pdfPath))
+        return 1;
+    std::printf("%lld %lld\n", before, peakResidentBytes());
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class MainWindow;
+
+/**
+ * Drives the main window's own commands on one generated image and times them against the
+ * references they must beat: the pixel-by-pixel rules and the bare decode.
+ */
+class DocumentBenchmark
+{
+public:
+    struct Timing
+    {
+        double pagivoMs = 0;
+        double referenceMs = 0;
+        bool agrees = true;
+    };
+
+    /** \a image is also written to \a pngPath, from which the load is timed. */
+    DocumentBenchmark(const QImage &image, const QString &pngPath);
+    ~DocumentBenchmark();
+
+    Timing snapping();
+    Timing trimming();
+    Timing loading();
+
+    /** Exports the single layout of the loaded image to \a pdfPath; returns its time. */
+    double exportPdf(const QString &pdfPath);
+    /** The image rows each exported page shows, from the first page down. */
+    QList<QRect> pageBands() const;
+
+    /**
+     * The peak memory run in a process of its own: load, paginate, snap, trim and export.
+     * Prints the peak resident size before and after.
+     */
+    static int measureMemory(const QString &pngPath, const QString &pdfPath);
+
+private:
+    void showImage();
+    QList<double> pageHeights() const;
+    QList<double> literalSnapHeights() const;
+
+    QImage image;
+    QString path;
+    std::unique_ptr<MainWindow> window;
+};
