@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
     fonts-noto-cjk fonts-liberation
     xvfb xauth xdotool imagemagick poppler-utils img2pdf
-    libbenchmark-dev desktop-file-utils zlib1g-dev clang-format
+    desktop-file-utils zlib1g-dev clang-format
 )
 
 install_missing_packages() {
