@@ -1,8 +1,12 @@
 #include "views/customsplitterhandle.h"
 
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointF>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,39 @@ void drawDot(QPainter &painter, const QPointF &centre, double diameter)
 QPen chevronPen(double width, const QColor &colour)
 {
     return QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The hover and pressed looks: a tinted band, four chevron strokes around the centre and a
+// row of dots at a fixed distance from each end of the handle.
+struct ActiveLook
+{
+    QColor fill;
+    QPen chevron;
+    std::array<QLineF, 4> strokes; // relative to the centre
+    QColor dots;
+    std::vector<double> dotOffsets; // horizontal, relative to the centre
+    double edgeDistance;
+    double dotDiameter;
+};
+
+void paintActiveLook(QPainter &painter, const QRect &area, const ActiveLook &look)
+{
+    painter.save();
+    const QPointF c = centreOf(area);
+    painter.fillRect(area, look.fill);
+
+    painter.setPen(look.chevron);
+    painter.setBrush(Qt::NoBrush);
+    for (const QLineF &stroke : look.strokes)
+        painter.drawLine(stroke.translated(c));
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.dots);
+    for (const double y : {look.edgeDistance, area.height() - look.edgeDistance}) {
+        for (const double dx : look.dotOffsets)
+            drawDot(painter, QPointF(c.x() + dx, y), look.dotDiameter);
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -97,54 +134,28 @@ void CustomSplitterHandle::paintNormalState(QPainter &painter) const
 
 void CustomSplitterHandle::paintHoverState(QPainter &painter) const
 {
-    painter.save();
-    const QRect area = rect();
-    const QPointF c = centreOf(area);
-    const double cx = c.x();
-    const double cy = c.y();
-
-    painter.fillRect(area, QColor(74, 144, 226, 90));
-
-    // A left-pointing and a right-pointing chevron over the same box.
-    painter.setPen(chevronPen(2.0, QColor(255, 255, 255, 230)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(cx + 2.5, cy - 5), QPointF(cx - 2.5, cy));
-    painter.drawLine(QPointF(cx - 2.5, cy), QPointF(cx + 2.5, cy + 5));
-    painter.drawLine(QPointF(cx - 2.5, cy - 5), QPointF(cx + 2.5, cy));
-    painter.drawLine(QPointF(cx + 2.5, cy), QPointF(cx - 2.5, cy + 5));
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 180));
-    for (const double y : {25.0, double(area.height() - 25)}) {
-        for (const double dx : {-3.0, 0.0, 3.0})
-            drawDot(painter, QPointF(cx + dx, y), 3);
-    }
-    painter.restore();
+    // A left-pointing and a right-pointing chevron over the same 5 x 10 box.
+    const ActiveLook look {QColor(74, 144, 226, 90),
+                           chevronPen(2.0, QColor(255, 255, 255, 230)),
+                           {QLineF(2.5, -5, -2.5, 0), QLineF(-2.5, 0, 2.5, 5),
+                            QLineF(-2.5, -5, 2.5, 0), QLineF(2.5, 0, -2.5, 5)},
+                           QColor(255, 255, 255, 180),
+                           {-3.0, 0.0, 3.0},
+                           25,
+                           3};
+    paintActiveLook(painter, rect(), look);
 }
 
 void CustomSplitterHandle::paintPressedState(QPainter &painter) const
 {
-    painter.save();
-    const QRect area = rect();
-    const QPointF c = centreOf(area);
-    const double cx = c.x();
-    const double cy = c.y();
-
-    painter.fillRect(area, QColor(0, 102, 204, 215));
-
     // Two chevrons pushed apart so that they overlap only in the middle.
-    painter.setPen(chevronPen(2.5, QColor(255, 255, 255, 255)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(cx + 2, cy - 6), QPointF(cx - 4, cy));
-    painter.drawLine(QPointF(cx - 4, cy), QPointF(cx + 2, cy + 6));
-    painter.drawLine(QPointF(cx - 2, cy - 6), QPointF(cx + 4, cy));
-    painter.drawLine(QPointF(cx + 4, cy), QPointF(cx - 2, cy + 6));
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 220));
-    for (const double y : {20.0, double(area.height() - 20)}) {
-        for (const double dx : {-8.0, -4.0, 0.0, 4.0, 8.0})
-            drawDot(painter, QPointF(cx + dx, y), 4);
-    }
-    painter.restore();
+    const ActiveLook look {
+            QColor(0, 102, 204, 215),
+            chevronPen(2.5, QColor(255, 255, 255, 255)),
+            {QLineF(2, -6, -4, 0), QLineF(-4, 0, 2, 6), QLineF(-2, -6, 4, 0), QLineF(4, 0, -2, 6)},
+            QColor(255, 255, 255, 220),
+            {-8.0, -4.0, 0.0, 4.0, 8.0},
+            20,
+            4};
+    paintActiveLook(painter, rect(), look);
 }
