@@ -52,7 +52,8 @@ int marginPercentSetting(const QString &stored)
 {
     if (stored.isEmpty())
         return 10;
-    return stored.toInt(nullptr, 10);
+    // Beyond 0 to 30 the margins would overlap or leave no room for the page.
+    return qBound(0, stored.toInt(nullptr, 10), 30);
 }
 
 QString releaseHostSetting(const QString &stored)

@@ -48,7 +48,9 @@ int PreviewItem::decreaseMargin()
 {
     if (marginPercent == 0)
         return 0;
-    marginPercent -= marginStep;
+    // Clamped so that a hand-edited percentage off the 5-point grid cannot go negative and
+    // push the pages past the sheet's edges.
+    marginPercent = qMax(0, marginPercent - marginStep);
     recomputeMargins();
     update();
     return marginPercent;
@@ -58,7 +60,7 @@ int PreviewItem::increaseMargin()
 {
     if (marginPercent >= largestMarginPercent)
         return marginPercent;
-    marginPercent += marginStep;
+    marginPercent = qMin(largestMarginPercent, marginPercent + marginStep);
     recomputeMargins();
     update();
     return marginPercent;

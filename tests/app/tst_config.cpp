@@ -152,6 +152,8 @@ void tst_Config::marginPercent_data()
     QTest::newRow("abc") << "abc" << 0;
     QTest::newRow("too large for int") << "99999999999" << 0;
     QTest::newRow("hexadecimal") << "0x10" << 0;
+    QTest::newRow("negative") << "-20" << 0;
+    QTest::newRow("above the commands' range") << "200" << 30;
 }
 
 void tst_Config::marginPercent()

@@ -171,20 +171,26 @@ void tst_PreviewItem::sheetPosition()
 
 void tst_PreviewItem::marginSteps_data()
 {
+    QTest::addColumn<int>("start");
     QTest::addColumn<bool>("increase");
     QTest::addColumn<QList<int>>("percents");
 
-    QTest::newRow("decrease") << false << QList<int> {5, 0, 0};
-    QTest::newRow("increase") << true << QList<int> {15, 20, 25, 30, 30};
+    QTest::newRow("decrease") << 10 << false << QList<int> {5, 0, 0};
+    QTest::newRow("increase") << 10 << true << QList<int> {15, 20, 25, 30, 30};
+    // A hand-edited margin off the 5-point grid still stays within 0 to 30.
+    QTest::newRow("decrease from 3") << 3 << false << QList<int> {0, 0};
+    QTest::newRow("increase from 28") << 28 << true << QList<int> {30, 30};
 }
 
 void tst_PreviewItem::marginSteps()
 {
+    QFETCH(int, start);
     QFETCH(bool, increase);
     QFETCH(QList<int>, percents);
 
     SegmentChain doc(bandedImage({140}, {red}), {140});
     PreviewItem sheet(doc.at(0), 1);
+    sheet.setMarginPercent(start);
     for (const int expected : percents) {
         QCOMPARE(increase ? sheet.increaseMargin() : sheet.decreaseMargin(), expected);
         QCOMPARE(sheet.sheetMargins.left(), expected * 1.0);
