@@ -39,6 +39,19 @@ QImage searchRows(const QPixmap &pixmap, const QRect &search)
         return ImageRegion::shared(image, search);
     return pixmap.copy(search).toImage();
 }
+// An upward and a downward chevron drawn over each other around \a c: each spans
+// \a halfWidth to both sides, with its arms' ends \a armDepth from the centre line and its
+// tip \a tipHeight from it.
+void drawDoubleChevron(QPainter *painter, const QPointF &c, double halfWidth, double armDepth,
+                       double tipHeight)
+{
+    const double cx = c.x();
+    const double cy = c.y();
+    painter->drawLine(QPointF(cx - halfWidth, cy + armDepth), QPointF(cx, cy - tipHeight));
+    painter->drawLine(QPointF(cx, cy - tipHeight), QPointF(cx + halfWidth, cy + armDepth));
+    painter->drawLine(QPointF(cx - halfWidth, cy - armDepth), QPointF(cx, cy + tipHeight));
+    painter->drawLine(QPointF(cx, cy + tipHeight), QPointF(cx + halfWidth, cy - armDepth));
+}
 } // namespace
 
 double PageItem::pageAspect = initialPageAspect;
@@ -200,14 +213,10 @@ void PageItem::paintHoveredHandle(QPainter *painter) const
     painter->fillRect(handleRect, QColor(74, 144, 226, 230));
 
     const QPointF c = handleRect.center();
-    const double cx = c.x();
     const double cy = c.y();
     painter->setPen(handlePen(QColor(255, 255, 255, 240), 2.5));
     painter->setBrush(Qt::NoBrush);
-    painter->drawLine(QPointF(cx - 6, cy + 3), QPointF(cx, cy - 3));
-    painter->drawLine(QPointF(cx, cy - 3), QPointF(cx + 6, cy + 3));
-    painter->drawLine(QPointF(cx - 6, cy - 3), QPointF(cx, cy + 3));
-    painter->drawLine(QPointF(cx, cy + 3), QPointF(cx + 6, cy - 3));
+    drawDoubleChevron(painter, c, 6, 3, 3);
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 180));
@@ -224,14 +233,10 @@ void PageItem::paintDraggingHandle(QPainter *painter) const
     painter->fillRect(handleRect, QColor(0, 102, 204, 250));
 
     const QPointF c = handleRect.center();
-    const double cx = c.x();
     const double cy = c.y();
     painter->setPen(handlePen(Qt::white, 3.0));
     painter->setBrush(Qt::NoBrush);
-    painter->drawLine(QPointF(cx - 7, cy + 2.5), QPointF(cx, cy - 4.5));
-    painter->drawLine(QPointF(cx, cy - 4.5), QPointF(cx + 7, cy + 2.5));
-    painter->drawLine(QPointF(cx - 7, cy - 2.5), QPointF(cx, cy + 4.5));
-    painter->drawLine(QPointF(cx, cy + 4.5), QPointF(cx + 7, cy - 2.5));
+    drawDoubleChevron(painter, c, 7, 2.5, 4.5);
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 220));
