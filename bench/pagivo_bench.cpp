@@ -2,6 +2,7 @@
 // generated long images, each against what it must beat, printed as one table.
 //
 //   pagivo_bench                   run everything
+//   pagivo_bench WORD...           only the inputs whose name holds one of the words
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
 
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -275,8 +277,14 @@ int main(int argc, char **argv)
             {"chat log", 1080, 100000, [](int w, int h) { return makeChatImage(w, h); }},
             {"comic strip", 800, 40000, [](int w, int h) { return makeComicImage(w, h); }},
     };
-    for (const Input &input : inputs)
-        measure(input, dir);
+    const QStringList only = arguments.mid(1);
+    for (const Input &input : inputs) {
+        const QString name = QLatin1String(input.name);
+        if (only.isEmpty() || std::any_of(only.begin(), only.end(), [&name](const QString &word) {
+                return name.contains(word);
+            }))
+            measure(input, dir);
+    }
     printTable();
     return EXIT_SUCCESS;
 }

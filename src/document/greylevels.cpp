@@ -1,20 +1,29 @@
 #include "document/greylevels.h"
 
 #include <QColorSpace>
+#include <QThread>
+#include <QtConcurrent>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
 const size_t colourCount = size_t(1) << 24;
+// Fewer rows than this per thread cost more to hand out than they take to count.
+const int rowsPerThread = 256;
+// Rows graded by Qt in one call: enough to spread the cost of a call, few enough to stay in
+// the cache.
+const int rowsPerGrading = 32;
 
-// How many rows from row y on hold the very pixels of row y.
-int equalRowsFrom(const QImage &image, int y)
+// How many rows from row y on, up to row end, hold the very pixels of row y.
+int equalRowsFrom(const QImage &image, int y, int end)
 {
     const uchar *row = image.constScanLine(y);
     const size_t bytes = size_t(image.bytesPerLine());
     int rows = 1;
-    while (y + rows < image.height() && std::memcmp(image.constScanLine(y + rows), row, bytes) == 0)
+    while (y + rows < end && std::memcmp(image.constScanLine(y + rows), row, bytes) == 0)
         ++rows;
     return rows;
 }
@@ -45,26 +54,59 @@ GreyLevels::GreyLevels(const QImage &image)
 
 GreyLevels::Counts GreyLevels::countLevels()
 {
-    PartialCounts partial {};
-    // Long screenshots repeat whole rows (the gaps between lines and bubbles): a row is
-    // counted once, as many times as it occurs in a row.
-    for (int y = 0; y < height();) {
-        const int times = equalRowsFrom(source, y);
-        if (remembersColours)
-            countColourRow(reinterpret_cast<const QRgb *>(source.constScanLine(y)), times, partial);
-        else
-            countRow(source.constScanLine(y), times, partial);
-        y += times;
-    }
+    // Each thread counts a stretch of rows into counters of its own.
+    const int threads =
+            std::clamp(height() / rowsPerThread, 1, std::max(1, QThread::idealThreadCount()));
+    std::vector<PartialCounts> partials(static_cast<size_t>(threads));
+    std::vector<int> stretches(static_cast<size_t>(threads));
+    std::iota(stretches.begin(), stretches.end(), 0);
+    QtConcurrent::blockingMap(stretches, [this, threads, &partials](int i) {
+        countRows(int(qint64(height()) * i / threads), int(qint64(height()) * (i + 1) / threads),
+                  partials[size_t(i)]);
+    });
     Counts counts {};
-    for (const auto &set : partial) {
-        for (size_t level = 0; level < counts.size(); ++level)
-            counts[level] += set[level + 1];
+    for (const PartialCounts &partial : partials) {
+        for (const auto &set : partial) {
+            for (size_t level = 0; level < counts.size(); ++level)
+                counts[level] += set[level + 1];
+        }
     }
     return counts;
 }
 
-void GreyLevels::countRow(const uchar *row, qint64 times, PartialCounts &partial)
+void GreyLevels::countRows(int from, int to, PartialCounts &partial) const
+{
+    for (int y = from; y < to;) {
+        // Long screenshots repeat whole rows (the gaps between lines and bubbles): a row is
+        // counted once, as many times as it occurs in a row. Rows that differ from the next
+        // one are graded together, up to the first row that repeats.
+        int rows = 0;
+        int lastTimes = 1;
+        while (y + rows < to && rows < rowsPerGrading) {
+            lastTimes = equalRowsFrom(source, y + rows, to);
+            ++rows;
+            if (lastTimes > 1)
+                break;
+        }
+        QImage grey;
+        if (remembersColours) {
+            // Qt grades these rows itself: the remembered colours serve the edge scans, which
+            // read few pixels; a noisy image has too many colours for them to pay off here.
+            QImage block(source.constScanLine(y), width(), rows, source.bytesPerLine(),
+                         source.format());
+            block.setColorSpace(source.colorSpace());
+            grey = block.convertToFormat(QImage::Format_Grayscale8);
+        } else {
+            grey = QImage(source.constScanLine(y), width(), rows, source.bytesPerLine(),
+                          source.format());
+        }
+        for (int i = 0; i < rows; ++i)
+            countRow(grey.constScanLine(i), i + 1 == rows ? lastTimes : 1, partial);
+        y += rows - 1 + lastTimes;
+    }
+}
+
+void GreyLevels::countRow(const uchar *row, qint64 times, PartialCounts &partial) const
 {
     // Four interleaved counter sets keep a run of one level from queueing on one counter.
     const int w = width();
@@ -75,35 +117,6 @@ void GreyLevels::countRow(const uchar *row, qint64 times, PartialCounts &partial
     }
     for (; x < w; ++x)
         partial[0][row[x] + 1] += times;
-}
-
-void GreyLevels::countColourRow(const QRgb *row, qint64 times, PartialCounts &partial)
-{
-    const quint16 *levelPlusOne = remembered.get();
-    const int w = width();
-    int misses = 0;
-    const auto count = [&](size_t set, QRgb pixel) {
-        const quint16 slot = levelPlusOne[colourOf(pixel)];
-        partial[set][slot] += times;
-        if (Q_UNLIKELY(slot == 0))
-            missPixels[size_t(misses++)] = pixel;
-    };
-    // Four interleaved counter sets keep a run of one colour from queueing on one counter.
-    // Testing each pixel costs less than finding where runs of one colour end would.
-    int x = 0;
-    for (; x + 4 <= w; x += 4) {
-        for (int i = 0; i < 4; ++i)
-            count(size_t(i), row[x + i]);
-    }
-    for (; x < w; ++x)
-        count(0, row[x]);
-    if (misses == 0)
-        return;
-    // The colours met for the first time were counted as not graded, which the total leaves
-    // out; they are counted at their levels now that Qt has graded them.
-    rememberMisses(misses);
-    for (int i = 0; i < misses; ++i)
-        partial[0][levelPlusOne[colourOf(missPixels[size_t(i)])]] += times;
 }
 
 const uchar *GreyLevels::levels(int y, int x, int count)

@@ -24,7 +24,10 @@ public:
     int width() const { return source.width(); }
     int height() const { return source.height(); }
 
-    /** The number of pixels of each grey level in the whole image. */
+    /**
+     * The number of pixels of each grey level in the whole image, counted on all cores.
+     * Thread-safe against nothing: the other functions must wait until it returns.
+     */
     Counts countLevels();
 
     /**
@@ -48,8 +51,8 @@ private:
     using PartialCounts = std::array<std::array<qint64, 257>, 4>;
 
     static quint32 colourOf(QRgb pixel) { return pixel & 0x00ffffff; }
-    void countRow(const uchar *row, qint64 times, PartialCounts &partial);
-    void countColourRow(const QRgb *row, qint64 times, PartialCounts &partial);
+    void countRows(int from, int to, PartialCounts &partial) const;
+    void countRow(const uchar *row, qint64 times, PartialCounts &partial) const;
     /** Asks Qt for the grey levels of the first \a misses missPixels and remembers them. */
     void rememberMisses(int misses);
 

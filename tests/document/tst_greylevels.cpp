@@ -63,6 +63,12 @@ void tst_GreyLevels::matchesQtConversion_data()
         QTest::addRow("%s, text", name) << text.convertToFormat(format);
         QTest::addRow("%s, random", name) << random.convertToFormat(format);
     }
+    // Tall enough to be counted by several threads, with runs of equal rows and of
+    // different rows crossing the stretches the threads take.
+    const QImage tallText = makeTextImage(300, 9000);
+    QTest::newRow("RGB32, tall text") << tallText;
+    QTest::newRow("Grayscale8, tall text") << tallText.convertToFormat(QImage::Format_Grayscale8);
+    QTest::newRow("ARGB32, tall random") << randomImage(90, 5000);
     QImage wideGamut = random;
     wideGamut.setColorSpace(QColorSpace::DisplayP3);
     QTest::newRow("Display P3") << wideGamut;
