@@ -156,10 +156,7 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
     // QPixmap::copy() of an empty rectangle would copy the whole image.
     if (rows.isEmpty())
         return;
-    // Only the band is copied; a band reaching past the image is cut at its edge, and
-    // drawPixmap() then leaves the missing part of the target empty.
-    const QPixmap band = sourcePixmap.copy(rows);
-    BandEncoding::drawBand(painter, target, band, QRectF(0, 0, rows.width(), rows.height()));
+    BandEncoding::drawBand(painter, target, sourcePixmap, rows);
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const

@@ -1,5 +1,7 @@
 #include "output/pdfexporter.h"
 
+#include "output/pdfbandprinter.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +42,12 @@ bool PdfExporter::write(const QString &path) const
     if (!partial.open())
         return false;
     partial.close();
-    return writeInto(partial.fileName()) && isCompletePdf(partial.fileName())
-            && replaceFile(path, partial.fileName());
+    PdfBandPrinter printer;
+    if (!writeInto(printer, partial.fileName()) || !isCompletePdf(partial.fileName()))
+        return false;
+    if (!printer.hasDeferredBands())
+        return replaceFile(path, partial.fileName());
+    return writeWithBands(printer, path, partial.fileName());
 }
 
 QString PdfExporter::folderToRemember(const QString &fileName)
@@ -50,9 +56,8 @@ QString PdfExporter::folderToRemember(const QString &fileName)
     return slash > 0 ? fileName.left(slash) : QString();
 }
 
-bool PdfExporter::writeInto(const QString &fileName) const
+bool PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
 {
-    QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, fileName);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -76,6 +81,22 @@ bool PdfExporter::isCompletePdf(const QString &fileName)
         return false;
     file.seek(std::max<qint64>(0, file.size() - trailerSearchBytes));
     return file.readAll().contains(endOfFileMarker);
+}
+
+bool PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                                 const QString &source)
+{
+    // The printer's file holds only placeholders for the bands, so it is small; the bands
+    // go from memory straight into the target, which stays whole until the file is complete.
+    QFile input(source);
+    QSaveFile output(target);
+    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
+        return false;
+    if (!printer.substituteBands(input.readAll(), &output)) {
+        output.cancelWriting();
+        return false;
+    }
+    return output.commit();
 }
 
 bool PdfExporter::replaceFile(const QString &target, const QString &source)

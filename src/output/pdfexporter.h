@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PdfBandPrinter;
 class QPainter;
 class QPrinter;
 
@@ -30,10 +31,12 @@ public:
     static QString folderToRemember(const QString &fileName);
 
 private:
-    bool writeInto(const QString &fileName) const;
+    bool writeInto(QPrinter &printer, const QString &fileName) const;
     static void setUpPrinter(QPrinter &printer, const QString &fileName);
     static bool isCompletePdf(const QString &fileName);
     static bool replaceFile(const QString &target, const QString &source);
+    static bool writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                               const QString &source);
 
     PageWriter writePages;
 };

@@ -3,12 +3,15 @@
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
 #include "popplerpdf.h"
+#include "support/comicimage.h"
 #include "support/testenvironment.h"
+#include "support/textimage.h"
 #include "widgets/popup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,8 @@ private slots:
     void layouts_data();
     void layouts();
     void pageNumbersFollowTheSwitch();
+    void sameImagesAsOneThreadExport_data();
+    void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
@@ -80,6 +85,8 @@ private slots:
 private:
     /** A window showing the test image, cut into exact bands. */
     std::unique_ptr<MainWindow> openDocument();
+    /** Writes the sheets shown with Qt's own image encoding, on the calling thread alone. */
+    static void exportOnOneThread(MainWindow &window, const QString &path);
     static QString toastText(const MainWindow &window);
     static QStringList filesIn(const QString &folder);
     /** Runs \a command while answering the save dialog it opens with \a answer. */
@@ -124,6 +131,17 @@ std::unique_ptr<MainWindow> tst_PdfExporter::openDocument()
     window->setAutoPage(false);
     window->loadImage(imagePath);
     return window;
+}
+
+void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QPainter painter(&printer);
+    window.printSheets(painter, printer);
 }
 
 QString tst_PdfExporter::toastText(const MainWindow &window)
@@ -207,6 +225,76 @@ void tst_PdfExporter::pageNumbersFollowTheSwitch()
     QVERIFY(numberShade(QStringLiteral("numbered.pdf")) < 200);
     window->onPageNumClicked();
     QCOMPARE(numberShade(QStringLiteral("plain-again.pdf")), 255);
+}
+
+void tst_PdfExporter::sameImagesAsOneThreadExport_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<bool>("snapped");
+
+    // Text goes in losslessly, noisy panels as JPEG; the strip mixes both on one sheet.
+    // 500 px wide pages are 714 rows tall: six pages, the last one reaching below the image.
+    const QImage text = makeTextImage(500, 4000);
+    const QImage comic = makeComicImage(500, 4000);
+    QImage strip = text;
+    QPainter(&strip).drawImage(QPoint(0, 1500), comic.copy(0, 0, 500, 1500));
+    QImage translucent = text.convertToFormat(QImage::Format_ARGB32);
+    QPainter(&translucent).fillRect(0, 1000, 500, 1000, QColor(200, 0, 0, 90));
+
+    QTest::newRow("screenshot, snapped") << text << true;
+    QTest::newRow("comic strip, snapped") << comic << true;
+    QTest::newRow("text and panels") << strip << true;
+    // Bands that Qt stores in its own way: grey levels, and a soft mask beside the colours.
+    QTest::newRow("grey") << text.convertToFormat(QImage::Format_Grayscale8) << false;
+    QTest::newRow("translucent") << translucent << false;
+}
+
+void tst_PdfExporter::sameImagesAsOneThreadExport()
+{
+    QFETCH(QImage, image);
+    QFETCH(bool, snapped);
+    const QString png = outputDir + QStringLiteral("/input.png");
+    QVERIFY(image.save(png));
+    MainWindow window;
+    window.setAutoPage(snapped);
+    window.loadImage(png);
+    window.onPageNumClicked();
+
+    for (const bool fourUp : {false, true}) {
+        if (fourUp) {
+            window.onTwoColsClicked();
+            // Four-up sheets take the tallest column of the sheets drawn so far: once every
+            // sheet has been drawn, the scale no longer changes between exports.
+            exportOnOneThread(window, outputDir + QStringLiteral("/settle.pdf"));
+        }
+        const QString layout = fourUp ? QStringLiteral("four-up") : QStringLiteral("single");
+        const QString expectedPath = outputDir + QStringLiteral("/one-thread-%1.pdf").arg(layout);
+        const QString path = outputDir + QStringLiteral("/%1.pdf").arg(layout);
+        exportOnOneThread(window, expectedPath);
+        QVERIFY(window.exportPdf(path));
+
+        const PopplerPdf expected(expectedPath);
+        const PopplerPdf pdf(path);
+        QVERIFY(expected.pageCount() > 0);
+        QCOMPARE(pdf.pageCount(), expected.pageCount());
+        QCOMPARE(pdf.imageSizes(), expected.imageSizes());
+        QCOMPARE(pdf.imageEncodings(), expected.imageEncodings());
+        const QList<QImage> images = pdf.images();
+        const QList<QImage> expectedImages = expected.images();
+        QCOMPARE(images.size(), expectedImages.size());
+        for (int i = 0; i < images.size(); ++i) {
+            QVERIFY2(images[i].convertToFormat(QImage::Format_RGB32)
+                             == expectedImages[i].convertToFormat(QImage::Format_RGB32),
+                     qPrintable(QStringLiteral("%1 image %2").arg(layout).arg(i)));
+        }
+        // The same geometry and page numbers: every page looks the same on screen.
+        for (int page = 1; page <= pdf.pageCount(); ++page) {
+            QCOMPARE(pdf.pageSize(page), expected.pageSize(page));
+            QVERIFY2(pdf.renderPage(page, 30) == expected.renderPage(page, 30),
+                     qPrintable(QStringLiteral("%1 page %2").arg(layout).arg(page)));
+        }
+        QVERIFY(QFileInfo(path).size() <= QFileInfo(expectedPath).size());
+    }
 }
 
 void tst_PdfExporter::successReplacesFileAndNamesIt()

@@ -1,0 +1,162 @@
+#include "output/pdfbandprinter.h"
+
+#include "document/imageregion.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+#include <QtConcurrent>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// A placeholder is an image of three pixels: two that mark it as ours and the band's index.
+const int placeholderWidth = 3;
+const QRgb firstMark = 0xff50a6e1;
+const QRgb secondMark = 0xff0e5d3b;
+const qsizetype largestIndex = 0xffffff;
+
+QPixmap placeholderFor(qsizetype index)
+{
+    QImage image(placeholderWidth, 1, QImage::Format_RGB32);
+    QRgb *pixels = reinterpret_cast<QRgb *>(image.scanLine(0));
+    pixels[0] = firstMark;
+    pixels[1] = secondMark;
+    pixels[2] = 0xff000000 | QRgb(index);
+    return QPixmap::fromImage(image);
+}
+
+// The band index a placeholder's decoded samples name, or -1 for any other image.
+qsizetype placeholderIndex(const Buffer &samples)
+{
+    if (samples.getSize() != placeholderWidth * 3)
+        return -1;
+    const unsigned char *s = samples.getBuffer();
+    const auto rgb = [s](int i) { return qRgb(s[3 * i], s[3 * i + 1], s[3 * i + 2]); };
+    if (rgb(0) != firstMark || rgb(1) != secondMark)
+        return -1;
+    return qsizetype(rgb(2) & 0xffffff);
+}
+
+bool isPlaceholderImage(QPDFObjectHandle object)
+{
+    if (!object.isStream())
+        return false;
+    QPDFObjectHandle dictionary = object.getDict();
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
+            && width.getIntValue() == placeholderWidth && height.isInteger()
+            && height.getIntValue() == 1;
+}
+
+// Sends what qpdf writes to a Qt device; a failed write ends the writing.
+class DevicePipeline : public Pipeline
+{
+public:
+    explicit DevicePipeline(QIODevice *device)
+        : Pipeline("PDF output", nullptr)
+        , device(device)
+    {
+    }
+
+    void write(unsigned char const *data, size_t length) override
+    {
+        if (device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+            throw std::runtime_error("the PDF cannot be written");
+    }
+    void finish() override { }
+
+private:
+    QIODevice *device;
+};
+
+} // namespace
+
+PdfBandPrinter::PdfBandPrinter()
+    : QPrinter(QPrinter::HighResolution)
+{
+}
+
+PdfBandPrinter::~PdfBandPrinter()
+{
+    for (Band &band : bands)
+        band.stream.waitForFinished();
+}
+
+bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QImage &image,
+                               const QRect &rows)
+{
+    const QImage band = ImageRegion::shared(image, rows);
+    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex)
+        return false;
+    // Qt draws the part of a band inside the image at the band's scale from the target's
+    // top left, and the placeholder stands for exactly that part.
+    const QRectF drawn(target.x(), target.y(), target.width() * band.width() / rows.width(),
+                       target.height() * band.height() / rows.height());
+    const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
+    // Stored losslessly, the placeholder's samples can be read back to find it.
+    painter->setRenderHint(QPainter::LosslessImageRendering, true);
+    painter->drawPixmap(drawn, placeholderFor(bands.size()), QRectF(0, 0, placeholderWidth, 1));
+    painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
+    bands.append({QtConcurrent::run(&BandEncoding::encode, band), band.width(), band.height()});
+    return true;
+}
+
+bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) const
+{
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processMemoryFile("PDF", pdf.constData(), size_t(pdf.size()));
+        int replaced = 0;
+        for (QPDFObjectHandle object : document.getAllObjects()) {
+            if (!isPlaceholderImage(object))
+                continue;
+            const qsizetype index = placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
+            if (index < 0 || index >= bands.size())
+                continue;
+            const Band &band = bands.at(index);
+            const BandEncoding::Stream stream = band.stream.result();
+            if (stream.data.isEmpty())
+                return false;
+            QPDFObjectHandle dictionary = object.getDict();
+            dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(band.width));
+            dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(band.height));
+            const QByteArray data = stream.data;
+            object.replaceStreamData(
+                    [data](Pipeline *pipeline) {
+                        pipeline->write(reinterpret_cast<const unsigned char *>(data.constData()),
+                                        size_t(data.size()));
+                        pipeline->finish();
+                    },
+                    QPDFObjectHandle::newName(stream.jpeg ? "/DCTDecode" : "/FlateDecode"),
+                    QPDFObjectHandle::newNull());
+            ++replaced;
+        }
+        // Every band drawn must be on its page.
+        if (replaced != bands.size())
+            return false;
+        DevicePipeline pipeline(output);
+        QPDFWriter writer(document);
+        writer.setOutputPipeline(&pipeline);
+        // The streams are copied as they are: Qt's compressed, the bands already encoded.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
+        writer.write();
+        return true;
+    } catch (const std::exception &) {
+        // A damaged placeholder file or a failed write: the caller discards the output.
+        return false;
+    }
+}

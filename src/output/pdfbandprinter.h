@@ -1,0 +1,54 @@
+#pragma once
+
+#include "output/bandencoding.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPrinter>
+
+class QIODevice;
+class QImage;
+class QPainter;
+class QRect;
+class QRectF;
+
+/**
+ * A high-resolution PDF printer that encodes the page bands on all cores. Qt's PDF writer
+ * encodes every image on the thread that draws it, one after the other; this printer takes
+ * each band that BandEncoding draws, starts its encoding on a worker thread and lets Qt
+ * write a tiny placeholder image in its place. Once the printer's file is finished,
+ * substituteBands() writes it again with every placeholder replaced by its band, so the
+ * pages show exactly what Qt's own encoding of the bands would show.
+ */
+class PdfBandPrinter : public QPrinter
+{
+public:
+    PdfBandPrinter();
+    /** Waits for encodings still running: they read the pixels of the document's image. */
+    ~PdfBandPrinter() override;
+
+    /**
+     * Draws a placeholder for the rows \a rows of \a image into \a target with \a painter,
+     * active on this printer, and starts encoding the rows. Returns false, drawing nothing,
+     * for a band that Qt must encode itself.
+     */
+    bool deferBand(QPainter *painter, const QRectF &target, const QImage &image, const QRect &rows);
+    bool hasDeferredBands() const { return !bands.isEmpty(); }
+
+    /**
+     * Writes \a pdf, this printer's finished output, to \a output with the encoded bands in
+     * place of their placeholders. Returns false when the file cannot be read, a band
+     * cannot be encoded or \a output cannot be written.
+     */
+    bool substituteBands(const QByteArray &pdf, QIODevice *output) const;
+
+private:
+    struct Band
+    {
+        QFuture<BandEncoding::Stream> stream;
+        int width = 0;
+        int height = 0;
+    };
+
+    QList<Band> bands;
+};
