@@ -136,10 +136,32 @@ DocumentBenchmark::Timing DocumentBenchmark::loading()
     return timing;
 }
 
+DocumentBenchmark::Timing DocumentBenchmark::wholeJob(bool fourUp, const QString &pdfPath)
+{
+    Timing timing;
+    QImageReader::setAllocationLimit(0);
+    timing.referenceMs = bestMs(
+            2, [] {}, [this] { QImageReader(path).read(); });
+    window->setAutoPage(true);
+    window->loadImage(path);
+    // The layout shown stays when a file is opened.
+    if (fourUp != (window->sheetScene == window->quadScene.get()))
+        window->onTwoColsClicked();
+    timing.pagivoMs = bestMs(
+            2, [] {},
+            [this, &pdfPath, &timing] {
+                window->loadImage(path);
+                timing.agrees = window->exportPdf(pdfPath) && timing.agrees;
+            });
+    return timing;
+}
+
 double DocumentBenchmark::exportPdf(const QString &pdfPath)
 {
     window->setAutoPage(true);
     window->loadImage(path);
+    if (window->sheetScene != window->singleScene.get())
+        window->onTwoColsClicked();
     return bestMs(
             1, [] {}, [this, &pdfPath] { window->exportPdf(pdfPath); });
 }

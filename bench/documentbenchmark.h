@@ -31,6 +31,12 @@ public:
     Timing trimming();
     Timing loading();
 
+    /**
+     * What a user waits for: open the PNG (decode, paginate, snap) and export the layout
+     * to \a pdfPath, against the bare decode.
+     */
+    Timing wholeJob(bool fourUp, const QString &pdfPath);
+
     /** Exports the single layout of the loaded image to \a pdfPath; returns its time. */
     double exportPdf(const QString &pdfPath);
     /** The image rows each exported page shows, from the first page down. */

@@ -186,6 +186,10 @@ void measure(const Input &input, const QTemporaryDir &dir)
               QStringLiteral("<= 1.5 x"));
 
     const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
+    addTiming(QStringLiteral("whole job (open, export), single layout, against bare decode"),
+              bench.wholeJob(false, pdf), false, QStringLiteral("<= 1.5 x"));
+    addTiming(QStringLiteral("whole job (open, export), four-up layout, against bare decode"),
+              bench.wholeJob(true, pdf), false, QStringLiteral("<= 1.5 x"));
     qint64 before = 0;
     const qint64 peak = peakMemory(png, pdf, before);
     const double decoded = double(image.width()) * image.height() * 4;
