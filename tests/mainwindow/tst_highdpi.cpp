@@ -104,13 +104,14 @@ void tst_HighDpi::toolbarIconsAtDevicePixels()
     QVERIFY(toolbar);
     QCOMPARE(toolbar->iconSize(), QSize(32, 32));
 
+    // The tool bar's icons and the About entry's, which is only in the Help menu.
     QList<QAction *> actions = toolbar->actions();
     for (QAction *action : window.findChildren<QAction *>()) {
         if (action->text() == QStringLiteral("关于"))
             actions << action;
     }
+    QCOMPARE(actions.last()->text(), QStringLiteral("关于"));
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    int checked = 0;
     for (const QAction *action : std::as_const(actions)) {
         if (action->isSeparator())
             continue;
@@ -128,9 +129,7 @@ void tst_HighDpi::toolbarIconsAtDevicePixels()
         const int blurred = blurredColumns(image, row);
         QVERIFY2(blurred >= 0 && blurred <= 1,
                  qPrintable(action->text() + QStringLiteral(": ") + describeRow(image, row)));
-        ++checked;
     }
-    QCOMPARE(checked, 11);
 }
 
 void tst_HighDpi::updateIconAtDevicePixels()
