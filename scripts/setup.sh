@@ -12,7 +12,7 @@ PACKAGES=(
     fonts-noto-cjk fonts-liberation
     xvfb xauth xdotool imagemagick poppler-utils img2pdf
     desktop-file-utils zlib1g-dev clang-format
-    pkg-config libqpdf-dev libdeflate-dev
+    pkg-config libqpdf-dev
 )
 
 install_missing_packages() {

@@ -10,11 +10,12 @@
 #include <QPixmap>
 #include <QRectF>
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,11 +30,17 @@ const int sampledRows = 64;
 // above this share, JPEG well below it.
 const double flatShare = 0.5;
 
+// A photographic band up to this many pixels is also compressed losslessly, and the smaller
+// of the two is kept: a small page of noise can be several times smaller lossless, and
+// trying costs little at that size.
+const qint64 smallBandPixels = qint64(1) << 18;
+
 // Qt's PDF writer stores photographs as JPEG of this quality.
 const int jpegQuality = 94;
-// libdeflate's level 6 is smaller than zlib's default level, which Qt uses, and about twice
-// as fast.
-const int deflateLevel = 6;
+// Rows turned into samples and compressed at a time, and the compressed bytes taken out of
+// zlib at a time.
+const int rowsPerChunk = 32;
+const size_t compressedChunkBytes = 64 * 1024;
 
 bool isPrinterOrPdf(const QPainter *painter)
 {
@@ -41,41 +48,44 @@ bool isPrinterOrPdf(const QPainter *painter)
     return engine && engine->type() == QPaintEngine::Pdf;
 }
 
-struct FreeCompressor
+// The red, green and blue samples of every pixel, row after row, as a PDF image holds them,
+// Flate-compressed as Qt's PDF writer compresses them. The samples are made and compressed
+// a few rows at a time, so that many bands can be encoded at once in little memory.
+QByteArray deflatedSamples(const QImage &band)
 {
-    void operator()(libdeflate_compressor *compressor) const
-    {
-        libdeflate_free_compressor(compressor);
-    }
-};
-
-// The red, green and blue samples of every pixel, row after row, as a PDF image holds them.
-std::vector<uchar> rgbSamples(const QImage &band)
-{
-    std::vector<uchar> samples(size_t(band.width()) * size_t(band.height()) * 3);
-    uchar *out = samples.data();
-    for (int y = 0; y < band.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-        for (int x = 0; x < band.width(); ++x) {
-            *out++ = uchar(qRed(line[x]));
-            *out++ = uchar(qGreen(line[x]));
-            *out++ = uchar(qBlue(line[x]));
-        }
-    }
-    return samples;
-}
-
-QByteArray deflated(const std::vector<uchar> &samples)
-{
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-            libdeflate_alloc_compressor(deflateLevel));
-    if (!compressor)
+    z_stream stream {};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
         return QByteArray();
-    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), samples.size())),
-                   Qt::Uninitialized);
-    const size_t size = libdeflate_zlib_compress(compressor.get(), samples.data(), samples.size(),
-                                                 out.data(), size_t(out.size()));
-    out.resize(qsizetype(size));
+    const int width = band.width();
+    std::vector<uchar> samples(size_t(width) * 3 * size_t(rowsPerChunk));
+    std::vector<uchar> chunk(compressedChunkBytes);
+    QByteArray out;
+    int result = Z_OK;
+    for (int top = 0; top < band.height() && result == Z_OK; top += rowsPerChunk) {
+        const int rows = std::min(rowsPerChunk, band.height() - top);
+        uchar *sample = samples.data();
+        for (int y = top; y < top + rows; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                *sample++ = uchar(qRed(line[x]));
+                *sample++ = uchar(qGreen(line[x]));
+                *sample++ = uchar(qBlue(line[x]));
+            }
+        }
+        const bool last = top + rows >= band.height();
+        stream.next_in = samples.data();
+        stream.avail_in = uInt(sample - samples.data());
+        do {
+            stream.next_out = chunk.data();
+            stream.avail_out = uInt(chunk.size());
+            result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(reinterpret_cast<const char *>(chunk.data()),
+                       qsizetype(chunk.size() - stream.avail_out));
+        } while (stream.avail_out == 0 && result == Z_OK);
+    }
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return QByteArray();
     out.squeeze();
     return out;
 }
@@ -140,8 +150,13 @@ bool BandEncoding::canEncode(const QImage &band)
 
 BandEncoding::Stream BandEncoding::encode(const QImage &band)
 {
-    Stream stream;
-    stream.jpeg = !isFlatColoured(band);
-    stream.data = stream.jpeg ? jpegOf(band) : deflated(rgbSamples(band));
+    if (isFlatColoured(band))
+        return {deflatedSamples(band), false};
+    Stream stream {jpegOf(band), true};
+    if (qint64(band.width()) * band.height() <= smallBandPixels) {
+        QByteArray lossless = deflatedSamples(band);
+        if (!lossless.isEmpty() && (stream.data.isEmpty() || lossless.size() < stream.data.size()))
+            stream = {std::move(lossless), false};
+    }
     return stream;
 }

@@ -42,8 +42,9 @@ public:
     /** Whether encode() stores \a band exactly as Qt's PDF writer would. */
     static bool canEncode(const QImage &band);
     /**
-     * \a band stored as Qt's PDF writer stores it (the same JPEG, or the same samples with a
-     * faster and smaller Flate compression). Safe to call from any thread.
+     * \a band stored as Qt's PDF writer stores it (the same JPEG, or the same samples with
+     * the same Flate compression), except that a small photographic band is stored
+     * losslessly where that is smaller. Safe to call from any thread.
      */
     static Stream encode(const QImage &band);
 };

@@ -11,6 +11,8 @@
 #include "support/textimage.h"
 
 #include <QGraphicsScene>
+#include <QRandomGenerator>
+#include <QtEndian>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +30,8 @@ private slots:
     void exportKeepsEveryBandAtFullResolution_data();
     void exportKeepsEveryBandAtFullResolution();
     void screenDrawingIsUnchanged();
+    void encode_data();
+    void encode();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -143,6 +147,50 @@ void tst_BandEncoding::screenDrawingIsUnchanged()
         QVERIFY(!painter.testRenderHint(QPainter::LosslessImageRendering));
     }
     QCOMPARE(drawn, expected);
+}
+
+void tst_BandEncoding::encode_data()
+{
+    QTest::addColumn<QImage>("band");
+    QTest::addColumn<bool>("jpeg");
+
+    QTest::newRow("text page") << makeTextImage(1080, 1542) << false;
+    QTest::newRow("chat page") << makeChatImage(1080, 1542) << false;
+    QTest::newRow("photographic page") << makeComicImage(800, 1142) << true;
+    // Few pixels repeat their neighbour in a dithered band, yet its four colours compress far
+    // better losslessly than JPEG stores its edges.
+    QImage dithered(300, 400, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < dithered.height(); ++y) {
+        for (int x = 0; x < dithered.width(); ++x)
+            dithered.setPixel(x, y, qRgb(255, 255, 255) - random.bounded(4) * 0x303030);
+    }
+    QTest::newRow("small dithered band") << dithered << false;
+    QTest::newRow("small noisy band") << makeComicImage(200, 285).copy(20, 60, 160, 200) << true;
+}
+
+void tst_BandEncoding::encode()
+{
+    QFETCH(QImage, band);
+    QFETCH(bool, jpeg);
+    QVERIFY(BandEncoding::canEncode(band));
+    const BandEncoding::Stream stream = BandEncoding::encode(band);
+    QCOMPARE(stream.jpeg, jpeg);
+    if (jpeg) {
+        const QImage decoded = QImage::fromData(stream.data, "JPEG");
+        const int difference = largestDifference(decoded, band);
+        QVERIFY2(difference >= 0 && difference < 64, qPrintable(QString::number(difference)));
+        return;
+    }
+    // A zlib stream of the red, green and blue samples, row after row.
+    const int samples = band.width() * band.height() * 3;
+    QByteArray sized(4, '\0');
+    qToBigEndian(quint32(samples), sized.data());
+    const QByteArray inflated = qUncompress(sized + stream.data);
+    QCOMPARE(inflated.size(), samples);
+    const QImage decoded(reinterpret_cast<const uchar *>(inflated.constData()), band.width(),
+                         band.height(), band.width() * 3, QImage::Format_RGB888);
+    QCOMPARE(largestDifference(decoded, band), 0);
 }
 
 QTEST_MAIN(tst_BandEncoding)
