@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QString>
 
@@ -10,6 +9,7 @@
 
 class CustomSplitter;
 class DownloadUpdateDialog;
+class InstallerDownload;
 class LeftView;
 class MainView;
 class PopUp;
@@ -86,8 +86,9 @@ public slots:
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
-    void onDownloadFinished();
-    void onDownloadError(QNetworkReply::NetworkError error);
+    void onDownloadFinished(const QString &filePath, const QString &md5);
+    void onDownloadError(const QString &error);
+    void pauseDownload();
 
 private:
     void setupActions();
@@ -142,7 +143,8 @@ private:
     QString updateSize;
     bool hasUpdate = false;
     QNetworkAccessManager *downloadManager = nullptr;
-    QNetworkReply *downloadReply = nullptr;
+    /** The installer transfer, running, paused or idle. */
+    InstallerDownload *installerDownload = nullptr;
     DownloadUpdateDialog *downloadDialog = nullptr;
 
     QToolBar *mainToolbar = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +31,7 @@ private slots:
     void noticeShowsTheOfferedRelease();
     void secondCheckReplacesFirst();
     void emptyAddressSendsNothing();
+    void silentServerTimesOut();
 
 private:
     /** Runs one check of \a url and waits until its reply has been handled. */
@@ -41,13 +43,13 @@ private:
 
 namespace {
 
-QByteArray manifestFor(const QString &version)
+QByteArray manifestFor(const QString &version, qsizetype padding = 0)
 {
     return QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
-        "description": "<b>Faster</b> paging", "releaseDate": "2024-05-01", "isForced": false,
+        "description": "<b>Faster</b> paging%2", "releaseDate": "2024-05-01", "isForced": false,
         "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
-                       "fileSize": 1024}]}]})")
-            .arg(version)
+                       "fileSize": 1024, "md5": "0cc175b9c0f1b6a831c399e269772661"}]}]})")
+            .arg(version, QString(padding, QLatin1Char(' ')))
             .toUtf8();
 }
 
@@ -209,29 +211,38 @@ void tst_SimpleUpdater::startupCheck_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("skipped");
     QTest::addColumn<bool>("noticeShown");
+    QTest::addColumn<int>("reported"); // -1: nothing, else whether it was reported as newer
 
+    const qsizetype limit = SimpleUpdater::maximumManifestSize;
     server.serveJson("/updates/newer.json", manifestFor("2.8.0"));
+    server.serveJson("/updates/large.json", manifestFor("2.8.0", limit - 1024));
+    server.serveJson("/updates/oversized.json", manifestFor("2.8.0", 2 * limit));
     server.serveJson("/updates/equal.json", manifestFor("2.7.1"));
     server.serveJson("/updates/older.json", manifestFor("2.7.0.9"));
     server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
     server.serveJson("/updates/broken.json", "{\"releases\": [");
 
     QTest::newRow("newer") << "/updates/newer.json"
-                           << "" << true;
+                           << "" << true << 1;
     QTest::newRow("equal") << "/updates/equal.json"
-                           << "" << false;
+                           << "" << false << 0;
     QTest::newRow("older") << "/updates/older.json"
-                           << "" << false;
+                           << "" << false << 0;
+    // A skipped release still reaches the status bar's indicator, only the notice keeps quiet.
     QTest::newRow("skipped") << "/updates/newer.json"
-                             << "2.8.0" << false;
+                             << "2.8.0" << false << 1;
     QTest::newRow("skip matches only the identical text") << "/updates/longer.json"
-                                                          << "2.8.0" << true;
+                                                          << "2.8.0" << true << 1;
+    QTest::newRow("just under 1 MiB") << "/updates/large.json"
+                                      << "" << true << 1;
+    QTest::newRow("over 1 MiB is abandoned") << "/updates/oversized.json"
+                                             << "" << false << -1;
     QTest::newRow("unparsable") << "/updates/broken.json"
-                                << "" << false;
+                                << "" << false << -1;
     QTest::newRow("not found") << "/updates/missing.json"
-                               << "" << false;
+                               << "" << false << -1;
     QTest::newRow("unreachable") << ""
-                                 << "" << false;
+                                 << "" << false << -1;
 }
 
 void tst_SimpleUpdater::startupCheck()
@@ -239,13 +250,18 @@ void tst_SimpleUpdater::startupCheck()
     QFETCH(QString, path);
     QFETCH(QString, skipped);
     QFETCH(bool, noticeShown);
+    QFETCH(int, reported);
     if (!skipped.isEmpty())
         QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
 
     SimpleUpdater updater;
+    QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
     runCheck(updater,
              path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json") : server.url(path));
     QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
+    QCOMPARE(versionInfo.size(), reported < 0 ? 0 : 1);
+    if (reported >= 0)
+        QCOMPARE(versionInfo.first().at(1).toBool(), reported == 1);
 }
 
 void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
@@ -269,6 +285,18 @@ void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
     QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(notice->releaseInfo.version, QStringLiteral("2.8.0"));
     QCOMPARE(notice->titleLabel->text(), QStringLiteral("发现新版本 2.8.0"));
+}
+
+void tst_SimpleUpdater::silentServerTimesOut()
+{
+    // Accepts the connection and then says nothing for a minute.
+    server.serveJson("/updates/silent.json", manifestFor("2.8.0"), 60000);
+    SimpleUpdater updater;
+    updater.setTransferTimeout(300);
+    QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
+    runCheck(updater, server.url("/updates/silent.json"));
+    QVERIFY(openNotices().isEmpty());
+    QVERIFY(versionInfo.isEmpty());
 }
 
 void tst_SimpleUpdater::secondCheckReplacesFirst()
