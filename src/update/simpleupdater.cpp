@@ -118,8 +118,7 @@ void SimpleUpdater::onUpdateCheckFinished()
     const QByteArray body = std::exchange(manifestBody, {}) + reply->readAll();
     reply->deleteLater();
 
-    if (error != QNetworkReply::NoError || body.size() > maximumManifestSize
-        || !parseReleaseManifest(body))
+    if (error != QNetworkReply::NoError || !parseReleaseManifest(body))
         return;
     const bool newer = isNewerVersion(latestRelease.version, QString::fromLatin1(appVersion));
     reportRelease(newer);
@@ -140,8 +139,7 @@ void SimpleUpdater::reportRelease(bool newer)
             ? DownloadUpdateDialog::formatFileSize(latestRelease.fileSize)
             : QString();
     emit versionInfoReceived(latestRelease.version, newer, latestRelease.downloadUrl,
-                             plainChangeLog(latestRelease.description), latestRelease.md5,
-                             size);
+                             plainChangeLog(latestRelease.description), latestRelease.md5, size);
 }
 
 void SimpleUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)

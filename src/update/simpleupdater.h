@@ -56,9 +56,9 @@ signals:
      * expected MD5 and its size as display text (each empty when the manifest gives none).
      * Skipped versions are reported too; only the notice keeps quiet about them.
      */
-    void versionInfoReceived(const QString &latestVersion, bool hasUpdate,
-                             const QString &updateUrl, const QString &updateLog,
-                             const QString &checksumMD5, const QString &updateSize);
+    void versionInfoReceived(const QString &latestVersion, bool hasUpdate, const QString &updateUrl,
+                             const QString &updateLog, const QString &checksumMD5,
+                             const QString &updateSize);
 
 private slots:
     void onUpdateCheckFinished();

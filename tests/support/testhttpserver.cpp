@@ -137,8 +137,7 @@ void TestHttpServer::readRequest(QTcpSocket *socket)
         respond(socket, response);
 }
 
-TestHttpServer::Response TestHttpServer::rangeOf(const Response &response,
-                                                 const Request &request)
+TestHttpServer::Response TestHttpServer::rangeOf(const Response &response, const Request &request)
 {
     const QByteArray range = request.headers.value("range");
     if (!response.acceptRanges || response.status != 200 || !range.startsWith("bytes=")

@@ -195,7 +195,8 @@ void tst_DownloadUpdateDialog::metrics_data()
     QTest::newRow("just below the upper edge")
             << std::optional(1.59) << 11.0 << 47 << QSize(763, 922);
     // At 1.6 itself both rules give the same sizes.
-    QTest::newRow("1.6, where both rules meet") << std::optional(1.6) << 11.0 << 48 << QSize(768, 928);
+    QTest::newRow("1.6, where both rules meet")
+            << std::optional(1.6) << 11.0 << 48 << QSize(768, 928);
     QTest::newRow("192 dpi") << std::optional(2.0) << 11.0 << 48 << QSize(768, 928);
     QTest::newRow("below 96 dpi") << std::optional(0.75) << 10.0 << 30 << QSize(480, 580);
     QTest::newRow("no screen") << std::optional<double>() << 10.0 << 30 << QSize(480, 580);

@@ -217,6 +217,8 @@ void tst_SimpleUpdater::startupCheck_data()
     server.serveJson("/updates/newer.json", manifestFor("2.8.0"));
     server.serveJson("/updates/large.json", manifestFor("2.8.0", limit - 1024));
     server.serveJson("/updates/oversized.json", manifestFor("2.8.0", 2 * limit));
+    // 64 MiB at 3.2 MB/s: read to its end, it would outlast the wait for the check.
+    server.serveSlowly("/updates/endless.json", manifestFor("2.8.0", 64 * limit), 65536, 20, false);
     server.serveJson("/updates/equal.json", manifestFor("2.7.1"));
     server.serveJson("/updates/older.json", manifestFor("2.7.0.9"));
     server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
@@ -237,6 +239,8 @@ void tst_SimpleUpdater::startupCheck_data()
                                       << "" << true << 1;
     QTest::newRow("over 1 MiB is abandoned") << "/updates/oversized.json"
                                              << "" << false << -1;
+    QTest::newRow("endless answer is cut off at 1 MiB") << "/updates/endless.json"
+                                                        << "" << false << -1;
     QTest::newRow("unparsable") << "/updates/broken.json"
                                 << "" << false << -1;
     QTest::newRow("not found") << "/updates/missing.json"

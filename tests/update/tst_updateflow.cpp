@@ -683,13 +683,18 @@ void tst_UpdateFlow::largeInstallerKeepsMemoryFlat()
     MainWindow window;
     offer(window, "/dl/large/Pagivo_2.8.0.exe", md5(large));
 
-    const qint64 before = residentBytes();
-    qint64 peak = before;
+    // Counted from the first report on, when the dialog and the connection are set up.
+    qint64 before = -1;
+    qint64 peak = 0;
     bool verified = false;
     QString savedPath;
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
-        connect(window.installerDownload, &InstallerDownload::progress, this,
-                [&peak] { peak = std::max(peak, residentBytes()); });
+        connect(window.installerDownload, &InstallerDownload::progress, this, [&before, &peak] {
+            const qint64 resident = residentBytes();
+            if (before < 0)
+                before = resident;
+            peak = std::max(peak, resident);
+        });
         dialog.updateNowButton->click();
         QVERIFY(waitForResult(dialog));
         peak = std::max(peak, residentBytes());
