@@ -1,3 +1,4 @@
+#include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
 #include "update/simpleupdater.h"
@@ -53,22 +54,6 @@ QByteArray manifestFor(const QString &version, qsizetype padding = 0)
             .toUtf8();
 }
 
-QList<UpdateDialog *> openNotices()
-{
-    QList<UpdateDialog *> notices;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *notice = qobject_cast<UpdateDialog *>(widget); notice && notice->isVisible())
-            notices.append(notice);
-    }
-    return notices;
-}
-
-void closeNotices()
-{
-    for (UpdateDialog *notice : openNotices())
-        notice->close();
-}
-
 } // namespace
 
 void tst_SimpleUpdater::initTestCase()
@@ -84,7 +69,7 @@ void tst_SimpleUpdater::init()
 
 void tst_SimpleUpdater::cleanup()
 {
-    closeNotices();
+    NoticeWindows::closeAll();
 }
 
 void tst_SimpleUpdater::runCheck(SimpleUpdater &updater, const QUrl &url)
@@ -262,7 +247,7 @@ void tst_SimpleUpdater::startupCheck()
     QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
     runCheck(updater,
              path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json") : server.url(path));
-    QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
+    QCOMPARE(NoticeWindows::open().size(), noticeShown ? 1 : 0);
     QCOMPARE(versionInfo.size(), reported < 0 ? 0 : 1);
     if (reported >= 0)
         QCOMPARE(versionInfo.first().at(1).toBool(), reported == 1);
@@ -281,7 +266,7 @@ void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
     QCOMPARE(request.headers.value("user-agent"), QByteArray("Pagivo/2.7.1"));
     QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
 
-    const QList<UpdateDialog *> notices = openNotices();
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
     QCOMPARE(notices.size(), 1);
     UpdateDialog *notice = notices.first();
     QVERIFY(!notice->isModal());
@@ -299,7 +284,7 @@ void tst_SimpleUpdater::silentServerTimesOut()
     updater.setTransferTimeout(300);
     QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
     runCheck(updater, server.url("/updates/silent.json"));
-    QVERIFY(openNotices().isEmpty());
+    QVERIFY(NoticeWindows::open().isEmpty());
     QVERIFY(versionInfo.isEmpty());
 }
 
@@ -317,7 +302,7 @@ void tst_SimpleUpdater::secondCheckReplacesFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!updater.currentReply, 10000);
     QCoreApplication::processEvents();
 
-    const QList<UpdateDialog *> notices = openNotices();
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.first()->releaseInfo.version, QStringLiteral("2.9.0"));
 }

@@ -1,6 +1,7 @@
 #include "app/buildconfig.h"
 #include "app/config.h"
 #include "mainwindow/mainwindow.h"
+#include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
 #include "support/urlrecorder.h"
@@ -30,22 +31,6 @@
 #include <memory>
 
 namespace {
-
-QList<UpdateDialog *> openNotices()
-{
-    QList<UpdateDialog *> notices;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *notice = qobject_cast<UpdateDialog *>(widget); notice && notice->isVisible())
-            notices.append(notice);
-    }
-    return notices;
-}
-
-void closeNotices()
-{
-    for (UpdateDialog *notice : openNotices())
-        notice->close();
-}
 
 /** The memory this process holds in RAM, from the kernel's own account. */
 qint64 residentBytes()
@@ -145,7 +130,7 @@ void tst_UpdateFlow::init()
 
 void tst_UpdateFlow::cleanup()
 {
-    closeNotices();
+    NoticeWindows::closeAll();
     QFile::remove(configFilePath());
 }
 
@@ -239,7 +224,7 @@ void tst_UpdateFlow::startupCheckReachesTheIndicator()
     SimpleUpdater updater;
     runStartupCheck(updater, window, "/updates/update-config-zh.json");
 
-    QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
+    QCOMPARE(NoticeWindows::open().size(), noticeShown ? 1 : 0);
     QCOMPARE(window.hasUpdate, label.contains(QStringLiteral("→")));
     if (window.hasUpdate) {
         QCOMPARE(window.latestVersion, version);
@@ -263,7 +248,7 @@ void tst_UpdateFlow::exitWithTheNoticeOpen()
     window.show();
     SimpleUpdater updater;
     runStartupCheck(updater, window, "/updates/exit.json");
-    QCOMPARE(openNotices().size(), 1);
+    QCOMPARE(NoticeWindows::open().size(), 1);
 
     // Should the notice keep the program running, close it after a while so the test ends.
     bool stuck = false;
@@ -271,7 +256,7 @@ void tst_UpdateFlow::exitWithTheNoticeOpen()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [&stuck] {
         stuck = true;
-        closeNotices();
+        NoticeWindows::closeAll();
     });
     watchdog.start(5000);
     QTimer::singleShot(0, &window, [&window] { window.exitAction->trigger(); });
