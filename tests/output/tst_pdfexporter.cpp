@@ -70,6 +70,8 @@ private slots:
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
+    void noDocumentWritesNothing_data();
+    void noDocumentWritesNothing();
     void englishTexts_data();
     void englishTexts();
     void folderToRemember_data();
@@ -253,19 +255,46 @@ void tst_PdfExporter::failedExportKeepsWhatWasThere()
 
 void tst_PdfExporter::failedJobKeepsExistingPdf()
 {
-    // A printer that gives up before the document is finished.
+    // The printer finishes without an error, but what reached the disk is cut short, as on
+    // a full disk: the printer goes on writing to a file that is no longer the one named.
     const QString path = outputDir + QStringLiteral("/long.pdf");
     const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
     QVERIFY(writeFile(path, older));
-    const PdfExporter exporter([](QPainter &painter, QPrinter &) {
+    const PdfExporter exporter([](QPainter &painter, QPrinter &printer) {
         painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
-        painter.end();
+        const QString partial = printer.outputFileName();
+        QFile::remove(partial);
+        writeFile(partial, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
     });
 
     QVERIFY(!exporter.write(path));
 
     QCOMPARE(contentsOf(path), older);
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::noDocumentWritesNothing_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("nothing loaded") << QString();
+    QTest::newRow("only load refused") << QStringLiteral("tiny.png");
+}
+
+void tst_PdfExporter::noDocumentWritesNothing()
+{
+    QFETCH(QString, refused);
+    MainWindow window;
+    if (!refused.isEmpty()) {
+        const QString tiny = outputDir + QLatin1Char('/') + refused;
+        QVERIFY(QImage(10, 500, QImage::Format_RGB32).save(tiny));
+        window.loadImage(tiny);
+    }
+    const QStringList before = filesIn(outputDir);
+    const QString path = outputDir + QStringLiteral("/empty.pdf");
+
+    QVERIFY(!window.exportPdf(path));
+
+    QCOMPARE(filesIn(outputDir), before);
 }
 
 void tst_PdfExporter::englishTexts_data()
