@@ -143,23 +143,23 @@ QRect PageItem::drawnRows() const
     const double bottom = next ? next->sourceRect.top() : sourceRect.bottom();
     const int left = qRound(sourceRect.left());
     const int top = qRound(sourceRect.top());
-    const QRect rows(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
-    // The last page reaches below the image; nothing is drawn there.
-    return rows & sourcePixmap.rect();
+    return QRect(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
 }
 
 void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
 {
     const QRect rows = drawnRows();
-    if (rows.isEmpty())
+    // The last page reaches below the image; nothing is drawn there.
+    const QRect inImage = rows & sourcePixmap.rect();
+    if (inImage.isEmpty())
         return;
-    // The band is stretched to the target as if it were whole: the part of a last page
-    // below the image stays empty.
-    const double scale = target.height() / sourceRect.height();
-    const QRectF drawn(target.x(), target.y() + (rows.top() - sourceRect.top()) * scale,
-                       target.width(), rows.height() * scale);
+    // The rows fill the target as if the band were whole, so the part of it below the image
+    // stays empty.
+    const double scale = target.height() / rows.height();
+    const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
+                       target.width(), inImage.height() * scale);
     // The band is drawn out of the image itself, never copied first.
-    BandEncoding::drawBand(painter, drawn, sourcePixmap, rows);
+    BandEncoding::drawBand(painter, drawn, sourcePixmap, inImage);
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
