@@ -3,6 +3,7 @@
 #include "document/blankrowfinder.h"
 #include "document/imageregion.h"
 #include "document/previewitem.h"
+#include "document/smartbreakfinder.h"
 #include "output/bandencoding.h"
 
 #include <QCursor>
@@ -101,7 +102,7 @@ void PageItem::resetPageAspect()
     pageAspect = initialPageAspect;
 }
 
-void PageItem::snapBreak()
+void PageItem::snapBreak(BreakRule rule)
 {
     if (!next)
         return;
@@ -116,7 +117,9 @@ void PageItem::snapBreak()
                         .toAlignedRect();
         // The rows are read where they lie in the image, in its own format.
         const QImage rows = ImageRegion::shared(sourcePixmap.toImage(), search);
-        delta = qMin(findBlankRow(rows) - band / 2, maximumHeight() - sourceRect.height());
+        const int row = rule == SmartRow ? SmartBreakFinder::findBreakRow(rows, band / 2)
+                                         : findBlankRow(rows);
+        delta = qMin(row - band / 2, maximumHeight() - sourceRect.height());
     }
     snapOffset = delta;
     moveBreak(delta);
