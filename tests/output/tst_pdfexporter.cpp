@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsScene>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
@@ -280,12 +282,19 @@ void tst_PdfExporter::everyFormatComesOutRight_data()
     QTest::addColumn<QByteArray>("fileFormat");
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<int>("tolerance");
+    QTest::addColumn<QStringList>("magick");
 
     const QImage opaque = formatFixture(false);
     const QImage alpha = formatFixture(true);
     const auto row = [](const char *name, const QImage &image, const char *format,
                         int tolerance = 0, bool progressive = false) {
-        QTest::newRow(name) << image << QByteArray(format) << progressive << tolerance;
+        QTest::newRow(name) << image << QByteArray(format) << progressive << tolerance
+                            << QStringList();
+    };
+    // Kinds of file Qt does not write, made from Qt's PNG by ImageMagick.
+    const auto magickRow = [](const char *name, const QImage &image, const char *format,
+                              const QStringList &options) {
+        QTest::newRow(name) << image << QByteArray(format) << false << 0 << options;
     };
     row("palette", withPalette(opaque), "png");
     row("palette with transparent entries", withPalette(alpha), "png");
@@ -302,6 +311,12 @@ void tst_PdfExporter::everyFormatComesOutRight_data()
     row("progressive JPEG", opaque, "jpeg", 64, true);
     row("grey JPEG", opaque.convertToFormat(QImage::Format_Grayscale8), "jpeg", 64);
     row("WebP", opaque, "webp", 64);
+    magickRow("interlaced PNG", opaque, "png",
+              {QStringLiteral("-interlace"), QStringLiteral("PNG")});
+    magickRow("grey with alpha", alpha, "png",
+              {QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-define"),
+               QStringLiteral("png:color-type=4")});
+    magickRow("GIF", opaque, "gif", {});
 }
 
 void tst_PdfExporter::everyFormatComesOutRight()
@@ -310,13 +325,20 @@ void tst_PdfExporter::everyFormatComesOutRight()
     QFETCH(QByteArray, fileFormat);
     QFETCH(bool, progressive);
     QFETCH(int, tolerance);
+    QFETCH(QStringList, magick);
 
-    QVERIFY2(QImageWriter::supportedImageFormats().contains(fileFormat),
+    QVERIFY2(QImageReader::supportedImageFormats().contains(fileFormat),
              "Qt's image-format plugins are missing (Debian: qt6-image-formats-plugins)");
     const QString path = outputDir + QStringLiteral("/image.") + QString::fromLatin1(fileFormat);
-    QImageWriter writer(path, fileFormat);
+    const bool byMagick = !magick.isEmpty() || fileFormat == "gif";
+    const QString written = byMagick ? outputDir + QStringLiteral("/source.png") : path;
+    QImageWriter writer(written, byMagick ? QByteArray("png") : fileFormat);
     writer.setProgressiveScanWrite(progressive);
     QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+    if (byMagick)
+        QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                                   QStringList {written} + magick + QStringList {path}),
+                 0);
 
     MainWindow window;
     window.loadImage(path);
