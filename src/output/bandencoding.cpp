@@ -1,5 +1,6 @@
 #include "output/bandencoding.h"
 
+#include "document/imageregion.h"
 #include "output/pdfbandprinter.h"
 
 #include <QBuffer>
@@ -123,22 +124,30 @@ bool BandEncoding::isFlatColoured(const QImage &band)
 }
 
 void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &rows)
+                            const QRect &source, qint64 stripLimit)
 {
-    const QRectF source(0, 0, rows.width(), rows.height());
-    auto *printer = dynamic_cast<PdfBandPrinter *>(painter->device());
-    if (printer && printer->deferBand(painter, target, image.toImage(), rows))
-        return;
-    // Only the band is copied; a band reaching past the image is cut at its edge, and
-    // drawPixmap() then leaves the missing part of the target empty.
-    const QPixmap band = image.copy(rows);
     if (!isPrinterOrPdf(painter)) {
-        painter->drawPixmap(target, band, source);
+        painter->drawPixmap(target, image, source);
         return;
     }
+    const bool flat = isFlatColoured(ImageRegion::shared(image.toImage(), source));
+    auto *printer = dynamic_cast<PdfBandPrinter *>(painter->device());
     const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
-    painter->setRenderHint(QPainter::LosslessImageRendering, isFlatColoured(band.toImage()));
-    painter->drawPixmap(target, band, source);
+    painter->setRenderHint(QPainter::LosslessImageRendering, flat);
+    const int rowsPerStrip =
+            int(qBound(qint64(1), stripLimit / source.width(), qint64(source.height())));
+    const double scale = target.height() / source.height();
+    for (int row = 0; row < source.height(); row += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, source.height() - row);
+        // Each strip's edges come from the same formula, so consecutive strips share them.
+        const double top = target.y() + row * scale;
+        const double bottom =
+                row + rows == source.height() ? target.bottom() : target.y() + (row + rows) * scale;
+        const QRectF stripTarget(target.x(), top, target.width(), bottom - top);
+        const QRect strip(source.x(), source.y() + row, source.width(), rows);
+        if (!printer || !printer->deferBand(painter, stripTarget, image.toImage(), strip, flat))
+            painter->drawPixmap(stripTarget, image, strip);
+    }
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
 }
 
@@ -148,9 +157,9 @@ bool BandEncoding::canEncode(const QImage &band)
     return band.format() == QImage::Format_RGB32 && !band.isNull();
 }
 
-BandEncoding::Stream BandEncoding::encode(const QImage &band)
+BandEncoding::Stream BandEncoding::encode(const QImage &band, bool flat)
 {
-    if (isFlatColoured(band))
+    if (flat)
         return {deflatedSamples(band), false};
     Stream stream {jpegOf(band), true};
     if (qint64(band.width()) * band.height() <= smallBandPixels) {

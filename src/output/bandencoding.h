@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 class QImage;
 class QPainter;
@@ -31,20 +32,29 @@ public:
     static bool isFlatColoured(const QImage &band);
 
     /**
-     * Draws the rows \a rows of \a image into \a target as drawing a copy of those rows with
-     * QPainter::drawPixmap() does; a part of \a rows outside the image stays empty. On a
-     * printer or PDF, flat-coloured bands are stored losslessly and others as JPEG; a
-     * PdfBandPrinter encodes them on worker threads. Other painters draw exactly as before.
+     * The most pixels one image of a printer or PDF page may hold. Qt's PDF writer counts
+     * an image's bytes in 32 bits and crashes past about 715 million pixels; well below
+     * that, a smaller image also keeps the writer's working copies small beside the image.
+     */
+    static constexpr qint64 stripPixels = qint64(1) << 24;
+
+    /**
+     * Draws the part \a source of \a image into \a target as QPainter::drawPixmap() does. On
+     * a printer or PDF, a flat-coloured part is stored losslessly and others as JPEG, and a
+     * part of more than \a stripLimit pixels as horizontal strips that meet exactly; a
+     * PdfBandPrinter encodes them on worker threads. Other painters draw exactly as
+     * drawPixmap() does.
      */
     static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
-                         const QRect &rows);
+                         const QRect &source, qint64 stripLimit = stripPixels);
 
     /** Whether encode() stores \a band exactly as Qt's PDF writer would. */
     static bool canEncode(const QImage &band);
     /**
-     * \a band stored as Qt's PDF writer stores it (the same JPEG, or the same samples with
-     * the same Flate compression), except that a small photographic band is stored
-     * losslessly where that is smaller. Safe to call from any thread.
+     * \a band stored as Qt's PDF writer stores it with the lossless rendering hint set to
+     * \a flat (the same JPEG, or the same samples with the same Flate compression), except
+     * that a small photographic band is stored losslessly where that is smaller. Safe to
+     * call from any thread.
      */
-    static Stream encode(const QImage &band);
+    static Stream encode(const QImage &band, bool flat);
 };

@@ -95,7 +95,7 @@ PdfBandPrinter::~PdfBandPrinter()
 }
 
 bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QImage &image,
-                               const QRect &rows)
+                               const QRect &rows, bool flat)
 {
     const QImage band = ImageRegion::shared(image, rows);
     if (!BandEncoding::canEncode(band) || bands.size() > largestIndex)
@@ -109,7 +109,8 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
     painter->setRenderHint(QPainter::LosslessImageRendering, true);
     painter->drawPixmap(drawn, placeholderFor(bands.size()), QRectF(0, 0, placeholderWidth, 1));
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
-    bands.append({QtConcurrent::run(&BandEncoding::encode, band), band.width(), band.height()});
+    bands.append(
+            {QtConcurrent::run(&BandEncoding::encode, band, flat), band.width(), band.height()});
     return true;
 }
 

@@ -29,10 +29,11 @@ public:
 
     /**
      * Draws a placeholder for the rows \a rows of \a image into \a target with \a painter,
-     * active on this printer, and starts encoding the rows. Returns false, drawing nothing,
-     * for a band that Qt must encode itself.
+     * active on this printer, and starts encoding the rows, losslessly if \a flat. Returns
+     * false, drawing nothing, for a band that Qt must encode itself.
      */
-    bool deferBand(QPainter *painter, const QRectF &target, const QImage &image, const QRect &rows);
+    bool deferBand(QPainter *painter, const QRectF &target, const QImage &image, const QRect &rows,
+                   bool flat);
     bool hasDeferredBands() const { return !bands.isEmpty(); }
 
     /**
