@@ -327,7 +327,9 @@ bool rowsMatch(const QRgb *a, const QRgb *b, int width)
     return true;
 }
 
-// The sum of all channel differences between two rows.
+// The sum of all channel differences between two rows. \a opaque: every alpha byte is 0xff,
+// so the alpha bytes add nothing and need no masking.
+template<bool opaque>
 quint64 rowDifference(const QRgb *a, const QRgb *b, int width)
 {
     quint64 total = 0;
@@ -336,10 +338,12 @@ quint64 rowDifference(const QRgb *a, const QRgb *b, int width)
     const __m128i colour = _mm_set1_epi32(int(colourBits));
     __m128i sums = _mm_setzero_si128();
     for (; x + 4 <= width; x += 4) {
-        const __m128i p =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)), colour);
-        const __m128i q =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)), colour);
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        if constexpr (!opaque) {
+            p = _mm_and_si128(p, colour);
+            q = _mm_and_si128(q, colour);
+        }
         sums = _mm_add_epi64(sums, _mm_sad_epu8(p, q));
     }
     alignas(16) quint64 lanes[2];
@@ -378,9 +382,12 @@ int rowLikeItsNeighbours(const QImage &band, const std::vector<int> &order)
 int calmestRow(const QImage &band, const std::vector<int> &order)
 {
     const int height = band.height();
+    const int width = band.width();
+    const bool opaque = band.format() == QImage::Format_RGB32;
     std::vector<quint64> below(size_t(height), 0);
     for (int y = 0; y + 1 < height; ++y)
-        below[size_t(y)] = rowDifference(line(band, y), line(band, y + 1), band.width());
+        below[size_t(y)] = opaque ? rowDifference<true>(line(band, y), line(band, y + 1), width)
+                                  : rowDifference<false>(line(band, y), line(band, y + 1), width);
     quint64 calmest = std::numeric_limits<quint64>::max();
     int calmestRow = order.front();
     for (const int y : order) {
