@@ -147,5 +147,17 @@
         <source>无法开始打印</source>
         <translation>Printing could not be started</translation>
     </message>
+    <message>
+        <source>正在导出PDF…</source>
+        <translation>Exporting to PDF…</translation>
+    </message>
+    <message>
+        <source>正在打印…</source>
+        <translation>Printing…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

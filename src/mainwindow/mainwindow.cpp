@@ -19,8 +19,10 @@
 #include "views/leftview.h"
 #include "views/mainview.h"
 #include "widgets/aboutdialog.h"
+#include "widgets/jobprogress.h"
 #include "widgets/popup.h"
 #include "widgets/screenscale.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -418,6 +420,7 @@ void MainWindow::onOpenClicked()
 
 void MainWindow::loadImage(const QString &path)
 {
+    const WaitCursor waitCursor;
     // A refused file still replaces the pixmap, but the shown document stays as it was.
     pixmap = ImageLoader::load(path);
     if (pixmap.width() > 10 && pixmap.height() > 10) {
@@ -451,6 +454,7 @@ void MainWindow::paginate()
         leftView->showScrollBars();
         return;
     }
+    const WaitCursor waitCursor;
     PageItem::resetPageAspect();
     PreviewItem::resetTallestColumn();
     pageScene->clear();
@@ -569,6 +573,7 @@ void MainWindow::onAutoTrimClicked()
 {
     if (pixmap.isNull())
         return;
+    const WaitCursor waitCursor;
     QImage image = pixmap.toImage();
     const QRect content = BorderTrimmer::contentRect(image);
     if (content.isNull()) {
@@ -603,9 +608,16 @@ void MainWindow::onSaveClicked()
 
 bool MainWindow::exportPdf(const QString &path)
 {
-    const PdfExporter exporter(
-            [this](QPainter &painter, QPrinter &printer) { printSheets(painter, printer); });
+    JobProgress job(this, tr("导出到PDF"), tr("正在导出PDF…"), tr("取消"));
+    const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
+        printSheets(painter, printer,
+                    [&job](int drawn, int total) { return job.advance(drawn, total); });
+        return !job.wasCancelled();
+    });
     const bool written = exporter.write(path);
+    // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
+    if (job.wasCancelled())
+        return false;
     showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
     return written;
 }
@@ -622,13 +634,19 @@ void MainWindow::onPrintClicked()
         showToast(tr("无法开始打印"));
         return;
     }
-    printSheets(painter, printer);
-    painter.end();
+    JobProgress job(this, tr("打印"), tr("正在打印…"), tr("取消"));
+    printSheets(painter, printer,
+                [&job](int drawn, int total) { return job.advance(drawn, total); });
+    if (job.wasCancelled())
+        SheetPrinter::abandon(painter, printer);
+    else
+        painter.end();
 }
 
-void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
+void MainWindow::printSheets(QPainter &painter, QPrinter &printer,
+                             const SheetPrinter::Progress &progress)
 {
-    SheetPrinter(sheetScene).print(painter, printer);
+    SheetPrinter(sheetScene).print(painter, printer, progress);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/sheetprinter.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QNetworkReply>
@@ -51,8 +53,12 @@ public:
      */
     bool exportPdf(const QString &path);
 
-    /** Draws every sheet of the shown layout in \a printer's page range, one per page. */
-    void printSheets(QPainter &painter, QPrinter &printer);
+    /**
+     * Draws every sheet of the shown layout in \a printer's page range, one per page, telling
+     * \a progress after each sheet; it may stop the job.
+     */
+    void printSheets(QPainter &painter, QPrinter &printer,
+                     const SheetPrinter::Progress &progress = SheetPrinter::Progress());
 
 protected:
     void moveEvent(QMoveEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "document/previewitem.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPrinter>
@@ -14,9 +15,10 @@ SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
 {
 }
 
-int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
+int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &progress) const
 {
     const QRect viewport = painter.viewport();
+    const int total = progress ? sheetsInRange(printer) : 0;
     int printed = 0;
     for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
         if (!isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()))
@@ -32,8 +34,20 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
         sheet->drawSheet(&painter);
         painter.restore();
         ++printed;
+        if (progress && !progress(printed, total))
+            break;
     }
     return printed;
+}
+
+void SheetPrinter::abandon(QPainter &painter, QPrinter &printer)
+{
+    const bool dropped = printer.abort();
+    painter.end();
+    // A PDF engine cannot abort: its file holds the sheets drawn so far.
+    if (!dropped && printer.outputFormat() == QPrinter::PdfFormat
+        && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
 }
 
 bool SheetPrinter::isInRange(int number, int fromPage, int toPage)
@@ -41,6 +55,14 @@ bool SheetPrinter::isInRange(int number, int fromPage, int toPage)
     if (fromPage == 0 && toPage == 0)
         return true;
     return fromPage <= number && number <= toPage;
+}
+
+int SheetPrinter::sheetsInRange(const QPrinter &printer) const
+{
+    int count = 0;
+    for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet())
+        count += isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()) ? 1 : 0;
+    return count;
 }
 
 PreviewItem *SheetPrinter::firstSheet() const

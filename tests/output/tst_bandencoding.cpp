@@ -111,6 +111,7 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
     const QString path = dir.filePath(QStringLiteral("band.pdf"));
     const PdfExporter exporter([&sheets](QPainter &painter, QPrinter &printer) {
         SheetPrinter(&sheets).print(painter, printer);
+        return true;
     });
     QVERIFY(exporter.write(path));
 
