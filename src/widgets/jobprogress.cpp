@@ -4,8 +4,11 @@
 
 JobProgress::JobProgress(QWidget *parent, const QString &title, const QString &label,
                          const QString &cancelText)
-    : dialog(std::make_unique<QProgressDialog>(label, cancelText, 0, 1, parent))
 {
+    // A window nobody sees (a run from the command line) gets no dialog either.
+    if (!parent || !parent->isVisible())
+        return;
+    dialog = std::make_unique<QProgressDialog>(label, cancelText, 0, 1, parent);
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(showAfterMs);
@@ -21,8 +24,8 @@ JobProgress::~JobProgress() = default;
 bool JobProgress::advance(int done, int total)
 {
     // The last step ends the job: a dialog shown now would only flash.
-    if (done >= total)
-        return !dialog->wasCanceled();
+    if (!dialog || done >= total)
+        return !wasCancelled();
     if (dialog->maximum() != total)
         dialog->setMaximum(total);
     dialog->setValue(done);
@@ -31,5 +34,5 @@ bool JobProgress::advance(int done, int total)
 
 bool JobProgress::wasCancelled() const
 {
-    return dialog->wasCanceled();
+    return dialog && dialog->wasCanceled();
 }

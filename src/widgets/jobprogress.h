@@ -12,7 +12,7 @@ class QWidget;
  * or a printout: a progress dialog with a cancel button, modal to \a parent's window, that
  * appears only once the job looks like it will run longer than showAfterMs. While it is shown,
  * every step lets the events through, so that the cancel button answers; before that nothing
- * but the job runs.
+ * but the job runs. A job for a hidden window runs without a dialog.
  */
 class JobProgress
 {

@@ -19,6 +19,7 @@ private slots:
     void shortJobShowsNothing();
     void longJobShowsDialogAdvancingPerStep();
     void cancelStopsTheJob();
+    void hiddenWindowShowsNothing();
 
 private:
     /** The job's dialog while it is on screen, else null. */
@@ -96,6 +97,20 @@ void tst_JobProgress::cancelStopsTheJob()
     QVERIFY(!job.advance(2, 10));
     QVERIFY(job.wasCancelled());
     QVERIFY(!job.advance(3, 10));
+}
+
+void tst_JobProgress::hiddenWindowShowsNothing()
+{
+    // A window nobody sees, as in a run from the command line: however long the job runs.
+    window->hide();
+    JobProgress job(window.get(), QStringLiteral("title"), QStringLiteral("label"),
+                    QStringLiteral("cancel"));
+    for (int done = 1; done < 3; ++done) {
+        QThread::msleep(300);
+        QVERIFY(job.advance(done, 10));
+        QCOMPARE(window->findChild<QProgressDialog *>(), nullptr);
+    }
+    QVERIFY(!job.wasCancelled());
 }
 
 QTEST_MAIN(tst_JobProgress)
