@@ -608,7 +608,7 @@ void MainWindow::onSaveClicked()
 
 bool MainWindow::exportPdf(const QString &path)
 {
-    JobProgress job(this, tr("导出到PDF"), tr("正在导出PDF…"), tr("取消"));
+    JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
     const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
         printSheets(painter, printer,
                     [&job](int drawn, int total) { return job.advance(drawn, total); });
@@ -634,7 +634,7 @@ void MainWindow::onPrintClicked()
         showToast(tr("无法开始打印"));
         return;
     }
-    JobProgress job(this, tr("打印"), tr("正在打印…"), tr("取消"));
+    JobProgress job(this, tr("正在打印…"), tr("取消"));
     printSheets(painter, printer,
                 [&job](int drawn, int total) { return job.advance(drawn, total); });
     if (job.wasCancelled())

@@ -2,14 +2,14 @@
 
 #include <QProgressDialog>
 
-JobProgress::JobProgress(QWidget *parent, const QString &title, const QString &label,
-                         const QString &cancelText)
+JobProgress::JobProgress(QWidget *parent, const QString &label, const QString &cancelText)
 {
     // A window nobody sees (a run from the command line) gets no dialog either.
     if (!parent || !parent->isVisible())
         return;
     dialog = std::make_unique<QProgressDialog>(label, cancelText, 0, 1, parent);
-    dialog->setWindowTitle(title);
+    // The program's name, not the command's: the save dialog before it bore that one.
+    dialog->setWindowTitle(parent->window()->windowTitle());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(showAfterMs);
     // The dialog lives exactly as long as the job: it neither hides nor rewinds on its own.

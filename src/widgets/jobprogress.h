@@ -21,8 +21,8 @@ public:
      */
     static constexpr int showAfterMs = 500;
 
-    JobProgress(QWidget *parent, const QString &title, const QString &label,
-                const QString &cancelText);
+    /** The dialog bears the title of \a parent's window, \a label and a \a cancelText button. */
+    JobProgress(QWidget *parent, const QString &label, const QString &cancelText);
     ~JobProgress();
 
     /** Records that \a done of \a total steps are finished. Returns false once cancelled. */

@@ -31,6 +31,7 @@ private:
 void tst_JobProgress::init()
 {
     window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("澜栩长图阅读器"));
     window->resize(400, 300);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -50,8 +51,7 @@ QProgressDialog *tst_JobProgress::shownDialog() const
 void tst_JobProgress::shortJobShowsNothing()
 {
     // Ten steps of 5 ms: a tenth of the half second after which the dialog is worth showing.
-    JobProgress job(window.get(), QStringLiteral("title"), QStringLiteral("label"),
-                    QStringLiteral("cancel"));
+    JobProgress job(window.get(), QStringLiteral("label"), QStringLiteral("cancel"));
     for (int done = 1; done <= 10; ++done) {
         QThread::msleep(5);
         QVERIFY(job.advance(done, 10));
@@ -63,8 +63,7 @@ void tst_JobProgress::shortJobShowsNothing()
 void tst_JobProgress::longJobShowsDialogAdvancingPerStep()
 {
     // Ten steps of 100 ms: after the first the job looks like it needs most of a second more.
-    JobProgress job(window.get(), QStringLiteral("导出到PDF"), QStringLiteral("正在导出PDF…"),
-                    QStringLiteral("取消"));
+    JobProgress job(window.get(), QStringLiteral("正在导出PDF…"), QStringLiteral("取消"));
     for (int done = 1; done < 4; ++done) {
         QThread::msleep(100);
         QVERIFY(job.advance(done, 10));
@@ -72,7 +71,7 @@ void tst_JobProgress::longJobShowsDialogAdvancingPerStep()
         QVERIFY(dialog);
         QCOMPARE(dialog->value(), done);
         QCOMPARE(dialog->maximum(), 10);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("导出到PDF"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("澜栩长图阅读器"));
         QCOMPARE(dialog->labelText(), QStringLiteral("正在导出PDF…"));
         QVERIFY(dialog->windowModality() == Qt::WindowModal);
     }
@@ -82,8 +81,7 @@ void tst_JobProgress::longJobShowsDialogAdvancingPerStep()
 
 void tst_JobProgress::cancelStopsTheJob()
 {
-    JobProgress job(window.get(), QStringLiteral("title"), QStringLiteral("label"),
-                    QStringLiteral("取消"));
+    JobProgress job(window.get(), QStringLiteral("label"), QStringLiteral("取消"));
     QThread::msleep(100);
     QVERIFY(job.advance(1, 10));
     QProgressDialog *dialog = shownDialog();
@@ -103,8 +101,7 @@ void tst_JobProgress::hiddenWindowShowsNothing()
 {
     // A window nobody sees, as in a run from the command line: however long the job runs.
     window->hide();
-    JobProgress job(window.get(), QStringLiteral("title"), QStringLiteral("label"),
-                    QStringLiteral("cancel"));
+    JobProgress job(window.get(), QStringLiteral("label"), QStringLiteral("cancel"));
     for (int done = 1; done < 3; ++done) {
         QThread::msleep(300);
         QVERIFY(job.advance(done, 10));
