@@ -34,8 +34,8 @@ public:
     /**
      * Ends a job that was stopped part-way, so that nothing of it comes out where the printer
      * allows that: the printer drops the job, or, printing to a file, the partial file is
-     * removed. Qt's printing on Linux cannot take back a job sent to the print system: there
-     * the sheets drawn so far are printed.
+     * removed. Qt's CUPS printing cannot abort: it hands the sheets drawn so far to the print
+     * system when the painter ends.
      */
     static void abandon(QPainter &painter, QPrinter &printer);
 
