@@ -159,5 +159,13 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>智能分页</source>
+        <translation>Smart page breaks</translation>
+    </message>
+    <message>
+        <source>在深色背景、彩色气泡和浅色画面中也把分页放在空隙处</source>
+        <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
+    </message>
 </context>
 </TS>

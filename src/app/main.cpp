@@ -39,6 +39,9 @@ int main(int argc, char *argv[])
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))
         window.setAutoPage(autoPageSetting(autoPage));
+    QString smartBreaks;
+    readConfigValue(path, QStringLiteral("smartbreaks"), smartBreaks);
+    window.setSmartBreaks(smartBreaksSetting(smartBreaks));
     window.show();
     return app.exec();
 }

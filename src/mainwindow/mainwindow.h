@@ -41,6 +41,12 @@ public:
 
     void setLanguage(const QString &code);
     void setAutoPage(bool on);
+    /**
+     * Chooses the smart break rule (\a on) or the light-row rule for break snapping and checks
+     * the command to match. A shown document is paginated again with the chosen rule while
+     * snapping is on; user.ini is not written.
+     */
+    void setSmartBreaks(bool on);
 
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
@@ -80,6 +86,7 @@ private slots:
     void onAutoTrimClicked();
     void onTwoColsClicked();
     void onPageNumClicked();
+    void onSmartBreaksClicked(bool checked);
 
 public slots:
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
@@ -124,6 +131,7 @@ private:
     QPixmap pixmap;
     CustomSplitter *splitter = nullptr;
     bool autoPage = true;
+    bool smartBreaks = false;
 
     QAction *extandAction = nullptr;
     QAction *openAction = nullptr;
@@ -136,6 +144,7 @@ private:
     QAction *twoColsAction = nullptr;
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
+    QAction *smartBreaksAction = nullptr;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

@@ -86,7 +86,7 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于")};
+                          QStringLiteral("关于"), QStringLiteral("智能分页")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(window.documentActions.size(), 9);
@@ -103,7 +103,9 @@ void tst_MainWindow::menusAndToolbar()
              QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
-                          "自动切边"}));
+                          "自动切边", "|", "智能分页"}));
+    QVERIFY(window.smartBreaksAction->isCheckable());
+    QVERIFY(!window.smartBreaksAction->isChecked());
     QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
     QCOMPARE(texts(window.mainToolbar->actions()),
              QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边",
@@ -145,6 +147,10 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.openAction->text(), QStringLiteral("Open"));
         QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
         QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch layout"));
+        QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("Smart page breaks"));
+        QCOMPARE(window.smartBreaksAction->statusTip(),
+                 QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
+                                "light artwork too"));
         // Texts without an English entry stay Chinese.
         QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
         QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
