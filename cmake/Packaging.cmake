@@ -49,10 +49,11 @@ chat log, a web comic strip) into pages you can print or save as a PDF. It
 moves every page break onto a nearby light row so that no break cuts through a
 line of text, lets you drag any break by hand, trims blank borders, and lays
 out one or four pages per A4 sheet with margins and page numbers.")
-# The libraries the program links, found by dpkg-shlibdeps; the interface texts are Chinese, and
-# page numbers ask for Times New Roman, which Liberation Serif stands in for.
+# The libraries the program links, found by dpkg-shlibdeps. Recommended: the fonts for the
+# Chinese interface and for the page numbers (Liberation Serif stands in for Times New Roman),
+# and Qt's readers of WebP, TIFF and other formats beyond PNG and JPEG.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-liberation, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

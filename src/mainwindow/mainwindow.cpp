@@ -453,14 +453,30 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
     event->acceptProposedAction();
 }
 
+namespace {
+
+// The path of a file on this machine, or an empty text. QUrl counts file://server/share/x as
+// local and makes it the network path //server/share/x, which Windows would connect to.
+QString localFileOf(QUrl url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return url.host().isEmpty() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;
     // Only a local file opens; a web address or a network share is ignored.
-    if (urls.first().isLocalFile())
-        loadImage(urls.first().toLocalFile());
+    const QString path = localFileOf(urls.first());
+    if (!path.isEmpty())
+        loadImage(path);
 }
 
 void MainWindow::paginate()
@@ -639,7 +655,9 @@ bool MainWindow::exportPdf(const QString &path)
                     [&job](int drawn, int total) { return job.advance(drawn, total); });
         return !job.wasCancelled();
     });
-    const bool written = exporter.write(path);
+    // Without a document the printer would still write one blank page.
+    const bool hasDocument = !sheetScene->items().isEmpty();
+    const bool written = hasDocument && exporter.write(path);
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (job.wasCancelled())
         return false;

@@ -55,7 +55,8 @@ public:
 
     /**
      * Writes the sheets of the shown layout to the PDF file \a path. Returns whether the file
-     * was written completely; an existing file at \a path survives a failed export.
+     * was written completely; an existing file at \a path survives a failed export. Without
+     * a document (nothing paginated yet) nothing is written and the result is false.
      */
     bool exportPdf(const QString &path);
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QGraphicsScene>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QTransform>
@@ -21,7 +22,7 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &pr
     const int total = progress ? sheetsInRange(printer) : 0;
     int printed = 0;
     for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
-        if (!isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()))
+        if (!isInRange(sheet->sheetIndex() + 1, printer.pageRanges()))
             continue;
         if (printed > 0)
             printer.newPage();
@@ -50,18 +51,16 @@ void SheetPrinter::abandon(QPainter &painter, QPrinter &printer)
         QFile::remove(printer.outputFileName());
 }
 
-bool SheetPrinter::isInRange(int number, int fromPage, int toPage)
+bool SheetPrinter::isInRange(int number, const QPageRanges &ranges)
 {
-    if (fromPage == 0 && toPage == 0)
-        return true;
-    return fromPage <= number && number <= toPage;
+    return ranges.isEmpty() || ranges.contains(number);
 }
 
 int SheetPrinter::sheetsInRange(const QPrinter &printer) const
 {
     int count = 0;
     for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet())
-        count += isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()) ? 1 : 0;
+        count += isInRange(sheet->sheetIndex() + 1, printer.pageRanges()) ? 1 : 0;
     return count;
 }
 
