@@ -13,7 +13,7 @@
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
 #include "update/downloadupdatedialog.h"
-#include "update/installerfile.h"
+#include "update/installerdownload.h"
 #include "update/updateindicator.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
@@ -39,7 +39,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -122,6 +121,10 @@ MainWindow::MainWindow()
 
     autoPage = true;
     downloadManager = new QNetworkAccessManager(this);
+    installerDownload = new InstallerDownload(downloadManager, this);
+    connect(installerDownload, &InstallerDownload::progress, this, &MainWindow::onDownloadProgress);
+    connect(installerDownload, &InstallerDownload::finished, this, &MainWindow::onDownloadFinished);
+    connect(installerDownload, &InstallerDownload::failed, this, &MainWindow::onDownloadError);
 
     QTimer::singleShot(1000, this, [this] { showVersion(); });
 }
@@ -281,6 +284,9 @@ void MainWindow::setupStatusBar()
 
 void MainWindow::showVersion()
 {
+    // A release announced within the first second keeps its indicator.
+    if (hasUpdate)
+        return;
     updateStatusLabel->setText(tr("v%1").arg(QString::fromLatin1(appVersion)));
     updateStatusLabel->setStyleSheet(QStringLiteral("QLabel { color: #666; font-size: 11px; }"));
     updateStatusLabel->show();
@@ -740,6 +746,8 @@ void MainWindow::showUpdateDialog()
             new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5}, this);
     connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
             &MainWindow::startDownload);
+    connect(downloadDialog, &DownloadUpdateDialog::requestPauseDownload, this,
+            &MainWindow::pauseDownload);
     downloadDialog->move(x() + (width() - downloadDialog->width()) / 2,
                          y() + (height() - downloadDialog->height()) / 2);
     // The whole download runs inside this modal loop; a transfer still running when the
@@ -757,26 +765,15 @@ void MainWindow::startDownload()
             downloadDialog->onDownloadError(tr("下载地址无效"));
         return;
     }
-    if (QNetworkReply *abandoned = std::exchange(downloadReply, nullptr)) {
-        // Aborting reports at once; an abandoned transfer must not reach the dialog.
-        abandoned->disconnect(this);
-        abandoned->abort();
-        abandoned->deleteLater();
-    }
+    installerDownload->start(url,
+                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                     + QLatin1Char('/')
+                                     + DownloadAddress::savedFileName(url, latestVersion));
+}
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Pagivo/%1 (macOS)").arg(QLatin1String(appVersion)));
-    downloadReply = downloadManager->get(request);
-    connect(downloadReply, &QNetworkReply::downloadProgress, this, &MainWindow::onDownloadProgress);
-    connect(downloadReply, &QNetworkReply::finished, this, &MainWindow::onDownloadFinished);
-    connect(downloadReply, &QNetworkReply::errorOccurred, this, &MainWindow::onDownloadError);
-    downloadReply->setProperty("savePath",
-                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                                       + QLatin1Char('/')
-                                       + DownloadAddress::savedFileName(url, latestVersion));
+void MainWindow::pauseDownload()
+{
+    installerDownload->togglePause();
 }
 
 void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -787,31 +784,14 @@ void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTota
     downloadDialog->onDownloadProgress(static_cast<int>(percent), bytesReceived, bytesTotal);
 }
 
-void MainWindow::onDownloadFinished()
+void MainWindow::onDownloadFinished(const QString &filePath, const QString &md5)
 {
-    QNetworkReply *reply = std::exchange(downloadReply, nullptr);
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        if (downloadDialog)
-            downloadDialog->onDownloadError(reply->errorString());
-        return;
-    }
-    const QString savePath = reply->property("savePath").toString();
-    QString error;
-    const bool saved = InstallerFile::save(savePath, reply->readAll(), error);
-    if (!downloadDialog)
-        return;
-    if (saved)
-        downloadDialog->onDownloadFinished(savePath);
-    else
-        downloadDialog->onDownloadError(tr("无法保存文件: %1").arg(error));
+    if (downloadDialog)
+        downloadDialog->onDownloadFinished(filePath, md5);
 }
 
-void MainWindow::onDownloadError(QNetworkReply::NetworkError error)
+void MainWindow::onDownloadError(const QString &error)
 {
-    Q_UNUSED(error);
-    if (downloadReply && downloadDialog)
-        downloadDialog->onDownloadError(downloadReply->errorString());
+    if (downloadDialog)
+        downloadDialog->onDownloadError(error);
 }

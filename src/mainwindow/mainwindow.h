@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QString>
 
@@ -12,6 +11,7 @@
 
 class CustomSplitter;
 class DownloadUpdateDialog;
+class InstallerDownload;
 class LeftView;
 class MainView;
 class PopUp;
@@ -100,8 +100,9 @@ public slots:
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
-    void onDownloadFinished();
-    void onDownloadError(QNetworkReply::NetworkError error);
+    void onDownloadFinished(const QString &filePath, const QString &md5);
+    void onDownloadError(const QString &error);
+    void pauseDownload();
 
 private:
     void setupActions();
@@ -158,7 +159,8 @@ private:
     QString updateSize;
     bool hasUpdate = false;
     QNetworkAccessManager *downloadManager = nullptr;
-    QNetworkReply *downloadReply = nullptr;
+    /** The installer transfer, running, paused or idle. */
+    InstallerDownload *installerDownload = nullptr;
     DownloadUpdateDialog *downloadDialog = nullptr;
 
     QToolBar *mainToolbar = nullptr;
