@@ -12,6 +12,7 @@ PACKAGES=(
     fonts-noto-cjk fonts-liberation
     xvfb xauth xdotool imagemagick poppler-utils img2pdf
     desktop-file-utils zlib1g-dev clang-format
+    qt6-image-formats-plugins
 )
 
 install_missing_packages() {

@@ -42,6 +42,8 @@ private slots:
     void snappingMovesBreaksOntoBlankRows();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
+    void openFileRemembersItsFolder_data();
+    void openFileRemembersItsFolder();
 
 private:
     QString writeImage(const QString &name, const QImage &image) const;
@@ -369,6 +371,41 @@ void tst_DocumentCommands::trimWithoutBorderShowsToast()
     QCOMPARE(toastText(), QStringLiteral("未检测到可裁剪的空白边"));
     QCOMPARE(pages(window->pageScene.get()), before);
     QCOMPARE(window->pixmap.size(), QSize(300, 900));
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("toast");
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    whiteImage(100, 950).save(&buffer, "PNG");
+    QTest::newRow("image") << png << QString();
+    QTest::newRow("damaged") << png.left(png.size() / 2)
+                             << QStringLiteral("不支持的图片格式或文件已损坏");
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder()
+{
+    // A file handed over at start opens as one chosen in the open dialog.
+    QFETCH(QByteArray, content);
+    QFETCH(QString, toast);
+    const QString folder = environment->dir() + QStringLiteral("/长 图");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/handed.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    window->openFile(file.fileName());
+
+    QCOMPARE(toastText(), toast);
+    QCOMPARE(window->saveAction->isEnabled(), toast.isEmpty());
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("imagedir"), remembered);
+    QCOMPARE(remembered, folder);
 }
 
 QTEST_MAIN(tst_DocumentCommands)
