@@ -375,34 +375,32 @@ void tst_DocumentCommands::trimWithoutBorderShowsToast()
 
 void tst_DocumentCommands::openFileRemembersItsFolder_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
     QTest::addColumn<QString>("toast");
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    whiteImage(100, 950).save(&buffer, "PNG");
-    QTest::newRow("image") << png << QString();
-    QTest::newRow("damaged") << png.left(png.size() / 2)
-                             << QStringLiteral("不支持的图片格式或文件已损坏");
+    QTest::newRow("image") << true << QString();
+    QTest::newRow("not an image") << false << QStringLiteral("不支持的图片格式或文件已损坏");
 }
 
 void tst_DocumentCommands::openFileRemembersItsFolder()
 {
     // A file handed over at start opens as one chosen in the open dialog.
-    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
     QFETCH(QString, toast);
     const QString folder = environment->dir() + QStringLiteral("/长 图");
     QVERIFY(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/handed.png"));
+    const QString path = folder + QStringLiteral("/handed.png");
+    QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    file.write("hello");
     file.close();
+    if (readable)
+        QVERIFY(whiteImage(100, 950).save(path));
 
-    window->openFile(file.fileName());
+    window->openFile(path);
 
     QCOMPARE(toastText(), toast);
-    QCOMPARE(window->saveAction->isEnabled(), toast.isEmpty());
+    QCOMPARE(window->saveAction->isEnabled(), readable);
     QString remembered;
     readConfigValue(configFilePath(), QStringLiteral("imagedir"), remembered);
     QCOMPARE(remembered, folder);
