@@ -64,6 +64,10 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 {
     const QString target = targetFor(input);
     const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
+    if (identity(target) == identity(input)) {
+        reportFailure(line + QStringLiteral(": not written, that is the image itself"));
+        return false;
+    }
     if (written.contains(identity(target))) {
         reportFailure(line
                       + QStringLiteral(": not written, an earlier image of this run "
@@ -99,11 +103,10 @@ QString BatchExporter::targetFor(const QString &input) const
             .filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf"));
 }
 
-QString BatchExporter::identity(const QString &target)
+QString BatchExporter::identity(const QString &path)
 {
-    // The folder exists (the command line checked it), so its canonical path is known and
-    // the same PDF reached by two spellings is one.
-    const QFileInfo file(target);
+    // The canonical path of the folder makes one file of two spellings of its name.
+    const QFileInfo file(path);
     const QString id =
             QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
 #ifdef Q_OS_WIN

@@ -30,8 +30,8 @@ private:
     bool exportImage(MainWindow &window, const QString &input);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
-    /** How \a target is told apart from the other PDFs of this run. */
-    static QString identity(const QString &target);
+    /** How the file at \a path is told apart from the other files of this run. */
+    static QString identity(const QString &path);
     static QString exportFailure(const QString &target);
     void report(const QString &line) const;
     static void reportFailure(const QString &line);

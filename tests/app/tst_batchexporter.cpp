@@ -12,6 +12,16 @@
 
 #include <csignal>
 
+namespace {
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 // The real program's export mode, run the way a script runs it: no display, no
 // QT_QPA_PLATFORM, a home of its own, and the PDFs read back with poppler.
 class tst_BatchExporter : public QObject
@@ -228,6 +238,9 @@ void tst_BatchExporter::commandLines_data()
     QTest::newRow("same PDF twice")
             << QStringList {o, "out", "a.png", "a.jpg"} << 1 << QStringList {"a.pdf:2"}
             << "a.jpg -> out/a.pdf: not written, an earlier image of this run already wrote that PDF";
+    QTest::newRow("output is the image")
+            << QStringList {o, "./short.png", "short.png"} << 1 << QStringList()
+            << "short.png -> ./short.png: not written, that is the image itself";
     QTest::newRow("missing output folder")
             << QStringList {o, "missing", "long.png", "short.png"} << 2 << QStringList()
             << "pagivo: output folder missing does not exist\n";
@@ -268,9 +281,14 @@ void tst_BatchExporter::commandLines()
         QCOMPARE(result.output, QString());
     else
         QVERIFY2(result.output.contains(message), qPrintable(result.output));
-    // Nothing but the out folder beside the images: no stray PDF, no temporary file.
+    // The images as they were, and nothing but the out folder beside them: no stray PDF,
+    // no temporary file.
+    const QStringList images = QDir(imagesDir).entryList(QDir::Files);
+    for (const QString &image : images)
+        QCOMPARE(contentsOf(rowDir + QLatin1Char('/') + image),
+                 contentsOf(imagesDir + QLatin1Char('/') + image));
     QCOMPARE(QDir(rowDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-             QDir(imagesDir).entryList(QDir::Files).size() + 1);
+             images.size() + 1);
 }
 
 void tst_BatchExporter::marginsPlaceTheImage_data()
@@ -315,9 +333,7 @@ void tst_BatchExporter::defaultsComeFromUserIniAndStayThere()
     const double none = firstImagePpi(out(QStringLiteral("none.pdf")));
     QVERIFY2(qAbs(stored30 / none - 2.0) < 0.03, qPrintable(QString::number(stored30 / none)));
 
-    QFile file(root.filePath(QStringLiteral("bin/user.ini")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), stored);
+    QCOMPARE(contentsOf(root.filePath(QStringLiteral("bin/user.ini"))), stored);
     // No window state, no update settings: the home holds nothing the program wrote.
     const QDir home(root.filePath(QStringLiteral("home")));
     QVERIFY2(!home.exists() || home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(),
@@ -390,9 +406,7 @@ void tst_BatchExporter::failedExportKeepsEarlierPdf()
     QVERIFY2(result.output.contains(
                      QStringLiteral("long.png -> out/long.pdf: the PDF could not be written")),
              qPrintable(result.output));
-    QFile file(out(QStringLiteral("long.pdf")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(contentsOf(out(QStringLiteral("long.pdf"))), earlier);
     QCOMPARE(QDir(rowDir + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
              QStringList {"long.pdf"});
 }
