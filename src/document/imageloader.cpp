@@ -1,10 +1,12 @@
 #include "document/imageloader.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,24 @@ quint64 requestedLimitMb(const QSize &size)
     return std::max((bytes + bytesPerMb - 1) / bytesPerMb + headroomMb, quint64(minimumLimitMb));
 }
 
+// A pixmap copy of a band keeps only these formats' pixels as they are; a palette image's
+// copy, for one, yields its palette indices as pixels.
+QImage toTrueColour(QImage image)
+{
+    const QImage::Format format =
+            image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() == format || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    return std::move(image).convertToFormat(format);
+}
+
+QPixmap fail(ImageLoader::Failure reason, ImageLoader::Failure *failure)
+{
+    if (failure)
+        *failure = reason;
+    return QPixmap();
+}
+
 } // namespace
 
 int ImageLoader::allocationLimitMb(const QSize &size)
@@ -35,10 +55,14 @@ bool ImageLoader::exceedsAllocationCeiling(const QSize &size)
     return size.isValid() && requestedLimitMb(size) > quint64(allocationCeilingMb);
 }
 
-QPixmap ImageLoader::load(const QString &path)
+QPixmap ImageLoader::load(const QString &path, Failure *failure)
 {
+    const QFileInfo file(path);
+    // Reading a FIFO or a device would block until someone writes to it, or forever.
+    if (file.exists() && !file.isFile())
+        return fail(Failure::NotRegularFile, failure);
     if (path.toLower().endsWith(QLatin1String(".pdf")))
-        return QPixmap();
+        return fail(Failure::Unreadable, failure);
 
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -46,15 +70,14 @@ QPixmap ImageLoader::load(const QString &path)
     // A header may claim any size; decoding an absurd one takes minutes and gigabytes before
     // the reader's own limit would notice, so such a file is refused unread.
     if (exceedsAllocationCeiling(claimed))
-        return QPixmap();
+        return fail(Failure::TooLarge, failure);
     QImageReader::setAllocationLimit(allocationLimitMb(claimed));
 
     QImage image = reader.read();
-    if (image.isNull()) {
-        QPixmap pixmap;
-        pixmap.load(path);
-        return pixmap;
-    }
+    if (image.isNull() && !image.load(path))
+        return fail(Failure::Unreadable, failure);
+    if (failure)
+        *failure = Failure::None;
     // The rvalue overload hands the decoded pixels over instead of copying them.
-    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    return QPixmap::fromImage(toTrueColour(std::move(image)), Qt::NoFormatConversion);
 }

@@ -9,6 +9,14 @@ class QString;
 class ImageLoader
 {
 public:
+    /** Why load() gave a null pixmap. */
+    enum class Failure {
+        None, ///< the image was read
+        NotRegularFile, ///< a FIFO, device, socket or folder: never opened, so nothing blocks
+        Unreadable, ///< missing, unreadable, a PDF, not an image or damaged
+        TooLarge, ///< its header claims more than allocationCeilingMb
+    };
+
     /**
      * The largest allocation limit ever set, in megabytes: enough for a long screenshot of
      * about 1080 x 990000 pixels, while a file whose header claims more is refused unread.
@@ -30,8 +38,13 @@ public:
     static bool exceedsAllocationCeiling(const QSize &size);
 
     /**
-     * The image at \a path with its orientation metadata applied, in the pixel format the
-     * reader produced; a null pixmap when it is a PDF, unreadable, damaged or too large.
+     * The image at \a path with its orientation metadata applied, or a null pixmap when it
+     * cannot be used; \a failure, when given, receives the reason (None on success).
+     *
+     * The pixels are always true colour: RGB32, or ARGB32 for an image with an alpha
+     * channel (its colours and alpha as decoded). Palette, grey, 1-bit and 16-bit images are
+     * converted once here, so that every band copied out of the pixmap, and every row read for
+     * snapping or trimming, holds the image's own colours.
      */
-    static QPixmap load(const QString &path);
+    static QPixmap load(const QString &path, Failure *failure = nullptr);
 };

@@ -3,14 +3,20 @@
 #include "support/testenvironment.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 class tst_ImageLoader : public QObject
@@ -24,6 +30,10 @@ private slots:
     void loadsImage();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void refusesWhatIsNotARegularFile_data();
+    void refusesWhatIsNotARegularFile();
+    void keepsColoursOfEveryFormat_data();
+    void keepsColoursOfEveryFormat();
     void keepsWhatATruncatedJpegHolds();
     void refusesSizeBombAtOnce();
     void appliesExifOrientation();
@@ -149,7 +159,10 @@ void tst_ImageLoader::allocationLimit()
 void tst_ImageLoader::loadsImage()
 {
     const QImage image = sample(40, 300);
-    const QPixmap pixmap = ImageLoader::load(writeFile("long.png", encoded(image, "png")));
+    ImageLoader::Failure failure = ImageLoader::Failure::Unreadable;
+    const QPixmap pixmap =
+            ImageLoader::load(writeFile("long.png", encoded(image, "png")), &failure);
+    QCOMPARE(failure, ImageLoader::Failure::None);
     QCOMPARE(pixmap.size(), QSize(40, 300));
     QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(QImageReader::allocationLimit(), 256);
@@ -173,7 +186,113 @@ void tst_ImageLoader::refusesBadFiles()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, data);
-    QVERIFY(ImageLoader::load(writeFile(name, data)).isNull());
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    QVERIFY(ImageLoader::load(writeFile(name, data), &failure).isNull());
+    QCOMPARE(failure, ImageLoader::Failure::Unreadable);
+}
+
+void tst_ImageLoader::refusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ImageLoader::Failure>("reason");
+
+    QTest::newRow("FIFO") << "fifo" << ImageLoader::Failure::NotRegularFile;
+    QTest::newRow("folder") << "folder" << ImageLoader::Failure::NotRegularFile;
+    QTest::newRow("socket") << "socket" << ImageLoader::Failure::NotRegularFile;
+    QTest::newRow("device") << "device" << ImageLoader::Failure::NotRegularFile;
+    QTest::newRow("missing file") << "missing" << ImageLoader::Failure::Unreadable;
+}
+
+void tst_ImageLoader::refusesWhatIsNotARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(ImageLoader::Failure, reason);
+
+    QString path = environment->dir() + QStringLiteral("/not-a-file-") + kind + ".png";
+    int socketHandle = -1;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("socket")) {
+        socketHandle = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        QCOMPARE(bind(socketHandle, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    }
+
+    // Reading a FIFO that nobody writes to would block this test for good, so it runs in
+    // a thread of its own and the test gives up on it after a while.
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    std::unique_ptr<QThread> loading(QThread::create([&] { ImageLoader::load(path, &failure); }));
+    loading->start();
+    const bool finished = loading->wait(5000);
+    if (!finished) {
+        // Opening the FIFO for writing releases the reader, which then sees an empty file.
+        QFile writer(path);
+        writer.open(QIODevice::WriteOnly);
+        writer.close();
+        if (!loading->wait(5000)) {
+            loading->terminate();
+            loading->wait();
+        }
+    }
+    if (socketHandle >= 0)
+        close(socketHandle);
+    QVERIFY2(finished, "the path must be refused at once, without opening it");
+    QCOMPARE(failure, reason);
+}
+
+void tst_ImageLoader::keepsColoursOfEveryFormat_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QByteArray>("fileFormat");
+
+    // Few colours, so that a palette holds them exactly; the lines are what a palette
+    // copy would turn into its indices.
+    QImage rgb(64, 48, QImage::Format_RGB32);
+    rgb.fill(qRgb(236, 240, 244));
+    for (int y = 4; y < rgb.height(); y += 6) {
+        for (int x = 3; x < 60; ++x)
+            rgb.setPixel(x, y, x % 3 ? qRgb(40, 60, 90) : qRgb(200, 30, 30));
+    }
+    QImage transparent = rgb.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < transparent.width(); ++x)
+        transparent.setPixel(x, 0, qRgba(0, 0, 0, 0));
+
+    QTest::newRow("palette") << rgb.convertToFormat(QImage::Format_Indexed8) << QByteArray("png");
+    QTest::newRow("palette with a transparent entry")
+            << transparent.convertToFormat(QImage::Format_Indexed8) << QByteArray("png");
+    QTest::newRow("grey") << rgb.convertToFormat(QImage::Format_Grayscale8) << QByteArray("png");
+    QTest::newRow("16-bit grey") << rgb.convertToFormat(QImage::Format_Grayscale16)
+                                 << QByteArray("png");
+    QTest::newRow("1-bit") << rgb.convertToFormat(QImage::Format_Mono) << QByteArray("png");
+    QTest::newRow("16-bit RGBA") << transparent.convertToFormat(QImage::Format_RGBA64)
+                                 << QByteArray("png");
+    QTest::newRow("8-bit BMP") << rgb.convertToFormat(QImage::Format_Indexed8) << QByteArray("bmp");
+}
+
+void tst_ImageLoader::keepsColoursOfEveryFormat()
+{
+    QFETCH(QImage, image);
+    QFETCH(QByteArray, fileFormat);
+
+    const QString path = writeFile(QStringLiteral("colours.") + QString::fromLatin1(fileFormat),
+                                   encoded(image, fileFormat.constData()));
+    const QImage decoded(path);
+    QVERIFY(!decoded.isNull());
+    const QPixmap pixmap = ImageLoader::load(path);
+
+    // A band copied out of the pixmap, as page drawing copies it, holds the image's colours.
+    const QRect band(0, 10, 64, 20);
+    QCOMPARE(pixmap.copy(band).toImage().convertToFormat(QImage::Format_ARGB32),
+             decoded.copy(band).convertToFormat(QImage::Format_ARGB32));
+    const QImage::Format format = pixmap.toImage().format();
+    QVERIFY2(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32,
+             "the program sees true colour only");
 }
 
 void tst_ImageLoader::keepsWhatATruncatedJpegHolds()
@@ -192,7 +311,9 @@ void tst_ImageLoader::refusesSizeBombAtOnce()
     QCOMPARE(QImageReader(path).size(), QSize(60000, 60000));
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(ImageLoader::load(path).isNull());
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    QVERIFY(ImageLoader::load(path, &failure).isNull());
+    QCOMPARE(failure, ImageLoader::Failure::TooLarge);
     // Decoding the claim would take a minute and gigabytes; refusing it takes nothing.
     QVERIFY2(timer.elapsed() < 5000, "the claimed size must be refused before decoding");
 }
