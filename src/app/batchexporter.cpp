@@ -75,13 +75,10 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
         return false;
     }
 
-    QPixmap image = ImageLoader::load(input);
-    const bool decoded = !image.isNull();
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    QPixmap image = ImageLoader::load(input, &failure);
     if (!window.setImage(std::move(image))) {
-        reportFailure(input
-                      + (decoded ? QStringLiteral(": image too small, 10 pixels or less wide or "
-                                                  "high")
-                                 : QStringLiteral(": unreadable, unsupported or damaged image")));
+        reportFailure(input + QStringLiteral(": ") + refusal(input, failure));
         return false;
     }
     if (options.trim)
@@ -114,6 +111,23 @@ QString BatchExporter::identity(const QString &path)
 #else
     return id;
 #endif
+}
+
+QString BatchExporter::refusal(const QString &input, ImageLoader::Failure failure)
+{
+    switch (failure) {
+    case ImageLoader::Failure::None:
+        break;
+    case ImageLoader::Failure::NotRegularFile:
+        return QStringLiteral("not a regular file");
+    case ImageLoader::Failure::Unreadable:
+        return QFileInfo::exists(input) ? QStringLiteral("unreadable, unsupported or damaged image")
+                                        : QStringLiteral("no such file");
+    case ImageLoader::Failure::TooLarge:
+        return QStringLiteral("image too large");
+    }
+    // Read, but too small for a page.
+    return QStringLiteral("image too small, 10 pixels or less wide or high");
 }
 
 QString BatchExporter::exportFailure(const QString &target)

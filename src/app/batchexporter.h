@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/exportoptions.h"
+#include "document/imageloader.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ private:
     QString targetFor(const QString &input) const;
     /** How the file at \a path is told apart from the other files of this run. */
     static QString identity(const QString &path);
+    /** Why \a input gives no document, in the terms of its \a failure to load. */
+    static QString refusal(const QString &input, ImageLoader::Failure failure);
     static QString exportFailure(const QString &target);
     void report(const QString &line) const;
     static void reportFailure(const QString &line);

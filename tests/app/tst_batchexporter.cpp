@@ -89,6 +89,12 @@ void tst_BatchExporter::initTestCase()
     QVERIFY(save(textImage(700, 3500, 0), QStringLiteral("a.jpg")));
     QVERIFY(save(textImage(10, 5000, 0), QStringLiteral("tiny.png")));
     QVERIFY(save(textImage(800, 5000, 50), QStringLiteral("bordered.png")));
+    QVERIFY(QDir().mkpath(imagesDir + QStringLiteral("/folder.png")));
+    // A GIF whose header claims 60000 x 60000 pixels, 14 GB decoded, in 29 bytes.
+    QFile bomb(imagesDir + QStringLiteral("/bomb.gif"));
+    QVERIFY(bomb.open(QIODevice::WriteOnly));
+    bomb.write(QByteArray::fromHex("47494638396160ea60ea0000002c0000000060ea60ea0002024401003b"));
+    bomb.close();
     QFile png(imagesDir + QStringLiteral("/short.png"));
     QFile damaged(imagesDir + QStringLiteral("/damaged.png"));
     QVERIFY(png.open(QIODevice::ReadOnly) && damaged.open(QIODevice::WriteOnly));
@@ -104,9 +110,12 @@ void tst_BatchExporter::init()
     rowDir = root.filePath(QStringLiteral("rows/")
                            + name.replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(rowDir + QStringLiteral("/out")));
-    for (const QString &image : QDir(imagesDir).entryList(QDir::Files))
-        QVERIFY(QFile::copy(imagesDir + QLatin1Char('/') + image,
-                            rowDir + QLatin1Char('/') + image));
+    const QFileInfoList images =
+            QDir(imagesDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QFileInfo &image : images) {
+        const QString copy = rowDir + QLatin1Char('/') + image.fileName();
+        QVERIFY(image.isDir() ? QDir().mkpath(copy) : QFile::copy(image.filePath(), copy));
+    }
     QFile::remove(root.filePath(QStringLiteral("bin/user.ini")));
 }
 
@@ -232,8 +241,12 @@ void tst_BatchExporter::commandLines_data()
             << QStringList {"short.pdf:2"} << "damaged.png: unreadable";
     QTest::newRow("image too small") << QStringList {o, "out", "tiny.png"} << 1 << QStringList()
                                      << "tiny.png: image too small";
-    QTest::newRow("missing image")
-            << QStringList {o, "out", "gone.png"} << 1 << QStringList() << "gone.png: unreadable";
+    QTest::newRow("missing image") << QStringList {o, "out", "gone.png"} << 1 << QStringList()
+                                   << "gone.png: no such file\n";
+    QTest::newRow("folder") << QStringList {o, "out", "folder.png"} << 1 << QStringList()
+                            << "folder.png: not a regular file\n";
+    QTest::newRow("size bomb") << QStringList {o, "out", "bomb.gif", "short.png"} << 1
+                               << QStringList {"short.pdf:2"} << "bomb.gif: image too large\n";
     // a.png has two pages and a.jpg four: the PDF keeps the first one's two.
     QTest::newRow("same PDF twice")
             << QStringList {o, "out", "a.png", "a.jpg"} << 1 << QStringList {"a.pdf:2"}
@@ -283,7 +296,7 @@ void tst_BatchExporter::commandLines()
         QVERIFY2(result.output.contains(message), qPrintable(result.output));
     // The images as they were, and nothing but the out folder beside them: no stray PDF,
     // no temporary file.
-    const QStringList images = QDir(imagesDir).entryList(QDir::Files);
+    const QStringList images = QDir(imagesDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString &image : images)
         QCOMPARE(contentsOf(rowDir + QLatin1Char('/') + image),
                  contentsOf(imagesDir + QLatin1Char('/') + image));
