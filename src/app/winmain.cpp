@@ -54,9 +54,8 @@ void useParentConsole()
 {
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return;
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN
-        && !freopen("CONOUT$", "w", stdout))
-        return;
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
+        freopen("CONOUT$", "w", stdout);
     if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
         freopen("CONOUT$", "w", stderr);
 }
