@@ -40,6 +40,7 @@ public:
 
     void setLanguage(const QString &code);
     void setAutoPage(bool on);
+
     /**
      * Sheets of every later pagination get \a percent margins instead of the stored
      * marginsc, which is neither read nor written; an empty value reads marginsc again.
