@@ -147,5 +147,13 @@
         <source>无法开始打印</source>
         <translation>Printing could not be started</translation>
     </message>
+    <message>
+        <source>智能分页</source>
+        <translation>Smart page breaks</translation>
+    </message>
+    <message>
+        <source>在深色背景、彩色气泡和浅色画面中也把分页放在空隙处</source>
+        <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
+    </message>
 </context>
 </TS>

@@ -48,6 +48,12 @@ bool autoPageSetting(const QString &stored)
     return lower != QLatin1String("false") && lower != QLatin1String("0");
 }
 
+bool smartBreaksSetting(const QString &stored)
+{
+    const QString lower = stored.toLower();
+    return lower == QLatin1String("true") || lower == QLatin1String("1");
+}
+
 int marginPercentSetting(const QString &stored)
 {
     if (stored.isEmpty())

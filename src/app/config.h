@@ -30,6 +30,9 @@ QString languageSetting(const QString &stored);
 /** Automatic break snapping is on unless the text is "false" or "0" in any letter case. */
 bool autoPageSetting(const QString &stored);
 
+/** Smart page breaks are off unless the text is "true" or "1" in any letter case. */
+bool smartBreaksSetting(const QString &stored);
+
 /**
  * Sheet margin in percent: 10 when empty, 0 when the text is not a decimal int, and kept
  * within 0 to 30, the range of the margin commands.

@@ -50,6 +50,9 @@ int main(int argc, char *argv[])
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))
         window.setAutoPage(autoPageSetting(autoPage));
+    QString smartBreaks;
+    readConfigValue(path, QStringLiteral("smartbreaks"), smartBreaks);
+    window.setSmartBreaks(smartBreaksSetting(smartBreaks));
     window.show();
     if (!commandLine.fileToOpen().isEmpty())
         window.openFile(commandLine.fileToOpen());

@@ -3,6 +3,7 @@
 #include "document/blankrowfinder.h"
 #include "document/imageregion.h"
 #include "document/previewitem.h"
+#include "document/smartbreakfinder.h"
 #include "output/bandencoding.h"
 
 #include <QCursor>
@@ -112,7 +113,7 @@ void PageItem::resetPageAspect()
     pageAspect = initialPageAspect;
 }
 
-void PageItem::snapBreak()
+void PageItem::snapBreak(BreakRule rule)
 {
     if (!next)
         return;
@@ -127,7 +128,9 @@ void PageItem::snapBreak()
                         .toAlignedRect();
         // QPixmap::copy() of an empty rectangle would copy the whole image.
         const QImage rows = search.isEmpty() ? QImage() : searchRows(sourcePixmap, search);
-        delta = findBlankRow(rows) - band / 2;
+        const int row = rule == SmartRow ? SmartBreakFinder::findBreakRow(rows, band / 2)
+                                         : findBlankRow(rows);
+        delta = row - band / 2;
     }
     snapOffset = delta;
     moveBreak(delta);

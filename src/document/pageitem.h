@@ -43,11 +43,19 @@ public:
     /** Starts a new document: no segment has narrowed the common page aspect yet. */
     static void resetPageAspect();
 
+    /** How snapping chooses the row a break moves to. */
+    enum BreakRule {
+        /** The row with the most light pixels. */
+        LightestRow,
+        /** A quiet row of any colour, else a row like its neighbours, else the calmest row. */
+        SmartRow,
+    };
+
     /**
-     * Moves the break to the lightest row near it, or takes back the last such move. Runs
-     * alternate: snap, undo, re-apply. Does nothing on the last segment.
+     * Moves the break to the row near it that \a rule chooses, or takes back the last such
+     * move. Runs alternate: snap, undo, re-apply. Does nothing on the last segment.
      */
-    void snapBreak();
+    void snapBreak(BreakRule rule = LightestRow);
     /** The row of \a band with the most light pixels; ties go to the upper row. */
     static int findBlankRow(const QImage &band);
 

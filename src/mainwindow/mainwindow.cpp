@@ -136,6 +136,17 @@ void MainWindow::setAutoPage(bool on)
     autoPage = on;
 }
 
+void MainWindow::setSmartBreaks(bool on)
+{
+    smartBreaksAction->setChecked(on);
+    if (on == smartBreaks)
+        return;
+    smartBreaks = on;
+    // Without snapping neither rule applies, and paginating again would only undo the drags.
+    if (autoPage && !pageScene->items().isEmpty())
+        paginate();
+}
+
 void MainWindow::setMarginOverride(std::optional<int> percent)
 {
     marginOverride = percent;
@@ -191,6 +202,11 @@ void MainWindow::setupActions()
         command.action->setEnabled(!command.needsDocument);
         connect(command.action, &QAction::triggered, this, command.slot);
     }
+    // A setting rather than a document command: it can be chosen before an image is open.
+    smartBreaksAction = new QAction(tr("智能分页"), this);
+    smartBreaksAction->setStatusTip(tr("在深色背景、彩色气泡和浅色画面中也把分页放在空隙处"));
+    smartBreaksAction->setCheckable(true);
+    connect(smartBreaksAction, &QAction::triggered, this, &MainWindow::onSmartBreaksClicked);
     documentActions = {saveAction,    printAction,   extandAction,  shrinkAction,  zoominAction,
                        zoomoutAction, twoColsAction, pageNumAction, autoTrimAction};
 }
@@ -210,6 +226,8 @@ void MainWindow::setupMenus()
     editMenu->addActions({zoominAction, zoomoutAction});
     editMenu->addSeparator();
     editMenu->addAction(autoTrimAction);
+    editMenu->addSeparator();
+    editMenu->addAction(smartBreaksAction);
 
     helpMenu = menuBar()->addMenu(tr("帮助"));
     QAction *aboutAction = helpMenu->addAction(ToolbarIcons::guideIcon(), tr("关于"));
@@ -599,7 +617,14 @@ void MainWindow::onAutoCutClicked()
 {
     QGraphicsItem *first = pageScene->itemAt(QPointF(10, 10), QTransform());
     for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
-        page->snapBreak();
+        page->snapBreak(smartBreaks ? PageItem::SmartRow : PageItem::LightestRow);
+}
+
+void MainWindow::onSmartBreaksClicked(bool checked)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("smartbreaks"),
+                     checked ? QStringLiteral("true") : QStringLiteral("false"));
+    setSmartBreaks(checked);
 }
 
 void MainWindow::onAutoTrimClicked()

@@ -40,6 +40,12 @@ public:
 
     void setLanguage(const QString &code);
     void setAutoPage(bool on);
+    /**
+     * Chooses the smart break rule (\a on) or the light-row rule for break snapping and checks
+     * the command to match. A shown document is paginated again with the chosen rule while
+     * snapping is on; user.ini is not written.
+     */
+    void setSmartBreaks(bool on);
 
     /**
      * Sheets of every later pagination get \a percent margins instead of the stored
@@ -101,6 +107,7 @@ private slots:
     void onAutoTrimClicked();
     void onTwoColsClicked();
     void onPageNumClicked();
+    void onSmartBreaksClicked(bool checked);
 
 public slots:
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
@@ -145,6 +152,7 @@ private:
     QPixmap pixmap;
     CustomSplitter *splitter = nullptr;
     bool autoPage = true;
+    bool smartBreaks = false;
     std::optional<int> marginOverride;
     bool quiet = false;
 
@@ -159,6 +167,7 @@ private:
     QAction *twoColsAction = nullptr;
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
+    QAction *smartBreaksAction = nullptr;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

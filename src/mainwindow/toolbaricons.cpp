@@ -61,11 +61,11 @@ struct Frame
     int left, top, right, bottom, width, height, cx, cy;
 };
 
+// Painted at the screen's device pixels: a 33 px icon on a 200 % screen gets 66 px of its
+// own instead of being blown up from 33 and blurred.
 QPixmap blankPixmap(int side)
 {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
+    return ScreenScale::transparentPixmap(QSize(side, side));
 }
 
 void paintWithHints(QPixmap &pixmap, const QColor &colour, int margin, QPainter::RenderHints hints,
@@ -78,7 +78,7 @@ void paintWithHints(QPixmap &pixmap, const QColor &colour, int margin, QPainter:
     painter.setRenderHints(hints);
     painter.setPen(roundPen(colour, 3.0));
     painter.setBrush(Qt::NoBrush);
-    draw(painter, ToolbarIcons::iconFrame(pixmap.size(), margin));
+    draw(painter, ToolbarIcons::iconFrame(pixmap.deviceIndependentSize().toSize(), margin));
 }
 
 /** A tool-bar icon at the primary screen's size in the common grey line style. */

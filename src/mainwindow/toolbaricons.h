@@ -37,7 +37,7 @@ public:
     /**
      * Paints into \a pixmap with the main pen in \a color: opens a painter with antialiasing,
      * smooth pixmap transform and text antialiasing and calls \a draw with the frame of
-     * \a margin. \a draw must not be empty.
+     * \a margin, in the pixmap's logical coordinates. \a draw must not be empty.
      */
     static void paintIcon(QPixmap &pixmap, const QColor &color, int margin,
                           const DrawFunction &draw);

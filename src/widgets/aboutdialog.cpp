@@ -52,9 +52,15 @@ void AboutDialog::setLanguage(const QString &code)
     language = code;
     if (language == QLatin1String("en")) {
         const QPixmap logo(QStringLiteral(":/images/sitelogo.png"));
-        if (!logo.isNull())
-            logoLabel->setPixmap(
-                    logo.scaled(120, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (logo.isNull())
+            return;
+        // 120 x 60 on the screen, scaled to the screen's own pixels: the picture has enough
+        // of them for a 200 % screen.
+        const qreal ratio = ScreenScale::devicePixelRatio();
+        QPixmap shown =
+                logo.scaled(QSize(120, 60) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(ratio);
+        logoLabel->setPixmap(shown);
         return;
     }
     logoLabel->clear();

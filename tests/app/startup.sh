@@ -1,33 +1,63 @@
 #!/usr/bin/env bash
 # Starts the real program on a real X server (and on the offscreen platform), checks the
-# window title and that Ctrl+X ends the program cleanly. Usage: startup.sh <pagivo binary>
+# window title, the language of the open dialog and that Ctrl+X ends the program cleanly.
+# Usage: startup.sh <pagivo binary>
 set -euo pipefail
 
 binary=$1
 work=$(mktemp -d)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The program keeps user.ini beside its executable: give it a folder of its own.
+# The program keeps user.ini beside its executable: give it a folder of its own, and a home
+# of its own for the settings store. The update check goes to a closed local port so that it
+# fails at once.
 cp "$binary" "$work/pagivo"
+mkdir -p "$work/home/config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+settings() {
+    printf '[config]\nupdatehost=http://127.0.0.1:9\n%s\n' "$*" > "$work/user.ini"
+}
 
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep . || true
+}
+
+wait_for_window() {
+    local title=$1 window=""
+    for _ in $(seq 1 100); do
+        window=$(window_named "$title")
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window titled $title" >&2; exit 1; }
+    echo "$window"
+}
+
+settings
 # Offscreen: it must come up and keep running until stopped.
 QT_QPA_PLATFORM=offscreen "$work/pagivo" & pid=$!
 sleep 2
 kill -0 "$pid"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
+# Starts the program on X, opens the open dialog with Ctrl+O and expects <dialog title>,
+# closes it and ends the program with Ctrl+X.
 run_on_x() {
-    local title=$1
+    local title=$1 dialog_title=$2 window dialog
     QT_QPA_PLATFORM=xcb "$work/pagivo" & pid=$!
-    local window=""
-    for _ in $(seq 1 100); do
-        window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "no window titled $title"; exit 1; }
+    window=$(wait_for_window "$title")
     xdotool windowfocus --sync "$window"
     sleep 0.5
+    xdotool key ctrl+o
+    dialog=$(wait_for_window "$dialog_title")
+    xdotool windowfocus --sync "$dialog"
+    xdotool key Escape
+    for _ in $(seq 1 50); do
+        [ -z "$(window_named "$dialog_title")" ] && break
+        sleep 0.1
+    done
+    xdotool windowfocus --sync "$window"
+    sleep 0.3
     xdotool key ctrl+x
     for _ in $(seq 1 50); do
         kill -0 "$pid" 2>/dev/null || break
@@ -37,8 +67,14 @@ run_on_x() {
     wait "$pid"
 }
 
-run_on_x "澜栩长图阅读器"
-# The title is the brand and stays Chinese in the English interface too.
-printf '[config]\nlanguage=en\n' > "$work/user.ini"
-run_on_x "澜栩长图阅读器"
+run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+# The title is the brand and stays Chinese in the English interface; the commands' texts
+# are English.
+settings "language=en"
+run_on_x "澜栩长图阅读器" "open an image or pdf file"
+settings "language=EN"
+run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+# The window state went to the test's own settings store.
+[ -s "$work/home/config/Pagivo/Settings.conf" ] \
+    || { echo "no window state in the test's own settings store" >&2; exit 1; }
 echo "start-up check passed"

@@ -23,6 +23,8 @@ private slots:
     void language();
     void autoPage_data();
     void autoPage();
+    void smartBreaks_data();
+    void smartBreaks();
     void marginPercent_data();
     void marginPercent();
     void releaseHost_data();
@@ -141,6 +143,30 @@ void tst_Config::autoPage()
     QFETCH(QString, stored);
     QFETCH(bool, expected);
     QCOMPARE(autoPageSetting(stored), expected);
+}
+
+void tst_Config::smartBreaks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("missing") << QString() << false;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("TRUE") << "TRUE" << true;
+    QTest::newRow("True") << "True" << true;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("yes") << "yes" << false;
+    QTest::newRow("on") << "on" << false;
+    QTest::newRow("2") << "2" << false;
+    QTest::newRow("true with blank") << "true " << false;
+}
+
+void tst_Config::smartBreaks()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, expected);
+    QCOMPARE(smartBreaksSetting(stored), expected);
 }
 
 void tst_Config::marginPercent_data()

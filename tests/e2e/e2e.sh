@@ -70,33 +70,54 @@ convert -size 700x8500 xc:white -fill '#2f4f6f' -draw "$lines" "$image"
 # update check goes to a closed local port so that it fails at once.
 cp "$binary" "$work/pagivo"
 mkdir -p "$work/out" "$work/home"
-printf '[config]\nupdatehost=http://127.0.0.1:9\n' > "$work/user.ini"
-
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
-    "$work/pagivo" & pid=$!
-
 title="澜栩长图阅读器"
-wait_for 30 window_named "$title" || fail "the main window did not appear"
-main=$(window_named "$title")
-xdotool windowfocus --sync "$main"
-sleep 1
 
-xdotool key ctrl+o
-wait_for 15 window_named "打开图像或PDF文件" || fail "Ctrl+O showed no open dialog"
-answer_dialog "打开图像或PDF文件" "$image"
-
-# The export command is enabled once pagination is done: until then Ctrl+S does nothing.
-pdf="$work/out/long.pdf"
-opened=""
-for _ in $(seq 1 20); do
+# Starts the program with user.ini holding <extra settings line>, opens the long image with
+# Ctrl+O and exports it to <pdf> with Ctrl+S; the program keeps running, its window in $main.
+open_and_export() {
+    local settings=$1 pdf=$2 opened=""
+    printf '[config]\nupdatehost=http://127.0.0.1:9\n%s\n' "$settings" > "$work/user.ini"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
+        "$work/pagivo" & pid=$!
+    wait_for 30 window_named "$title" || fail "the main window did not appear"
+    main=$(window_named "$title")
     xdotool windowfocus --sync "$main"
-    xdotool key ctrl+s
-    if wait_for 2 window_named "导出到PDF"; then opened=yes; break; fi
-done
-[ -n "$opened" ] || fail "Ctrl+S showed no save dialog"
-answer_dialog "导出到PDF" "$pdf"
+    sleep 1
 
-wait_for 30 test -s "$pdf" || fail "no PDF was written"
+    xdotool key ctrl+o
+    wait_for 15 window_named "打开图像或PDF文件" || fail "Ctrl+O showed no open dialog"
+    answer_dialog "打开图像或PDF文件" "$image"
+
+    # The export command is enabled once pagination is done: until then Ctrl+S does nothing.
+    for _ in $(seq 1 20); do
+        xdotool windowfocus --sync "$main"
+        xdotool key ctrl+s
+        if wait_for 2 window_named "导出到PDF"; then opened=yes; break; fi
+    done
+    [ -n "$opened" ] || fail "Ctrl+S showed no save dialog"
+    answer_dialog "导出到PDF" "$pdf"
+    wait_for 30 test -s "$pdf" || fail "no PDF was written"
+}
+
+close_program() {
+    xdotool windowfocus --sync "$main"
+    xdotool key ctrl+x
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
+    wait "$pid" || fail "the program did not end cleanly"
+    pid=""
+}
+
+# Heights of the page images of <pdf>, one per line.
+page_heights() {
+    pdfimages -list "$1" | awk 'NR > 2 { print $5 }'
+}
+
+pdf="$work/out/long.pdf"
+open_and_export "" "$pdf"
 sleep 0.5
 import -window root "$artefacts/e2e-export.png"
 
@@ -126,13 +147,18 @@ for side in left right; do
     [ "$share" -ge 20 ] || fail "the $side view shows no document ($share % content)"
 done
 
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+x
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
-wait "$pid" || fail "the program did not end cleanly"
-pid=""
+close_program
+
+# Snapping moved the breaks onto the light gaps between the lines: the nominal break rows
+# (every 1000th) fall inside a line. With autopage=false in user.ini, start-up turns
+# snapping off and every page but the last is exactly 1000 rows tall.
+snapped=$(page_heights "$pdf" | head -n 8 | sort -u)
+echo "page heights, snapped: $(page_heights "$pdf" | tr '\n' ' ')"
+[ "$snapped" != 1000 ] || fail "the breaks were not snapped"
+plain="$work/out/plain.pdf"
+open_and_export "autopage=false" "$plain"
+close_program
+unsnapped=$(page_heights "$plain" | head -n 8 | sort -u)
+echo "page heights, autopage=false: $(page_heights "$plain" | tr '\n' ' ')"
+[ "$unsnapped" = 1000 ] || fail "autopage=false still snapped the breaks: $unsnapped"
 echo "end-to-end check passed"

@@ -3,6 +3,7 @@
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
+#include "support/textimage.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
 #include "widgets/popup.h"
@@ -40,6 +41,8 @@ private slots:
     void droppedFileOpens();
     void nonLocalDropIsIgnored();
     void snappingMovesBreaksOntoBlankRows();
+    void smartBreaksSwitchRepaginates();
+    void smartBreaksUndoAndReapply();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
     void openFileRemembersItsFolder_data();
@@ -49,6 +52,7 @@ private:
     QString writeImage(const QString &name, const QImage &image) const;
     static QImage whiteImage(int width, int height);
     static QList<PageItem *> pages(QGraphicsScene *scene);
+    QList<double> breaks() const;
     static QList<PreviewItem *> sheets(QGraphicsScene *scene);
     QString toastText() const;
     void drop(const QList<QUrl> &urls);
@@ -102,6 +106,15 @@ QList<PageItem *> tst_DocumentCommands::pages(QGraphicsScene *scene)
     std::sort(result.begin(), result.end(),
               [](const PageItem *a, const PageItem *b) { return a->pageIndex() < b->pageIndex(); });
     return result;
+}
+
+QList<double> tst_DocumentCommands::breaks() const
+{
+    QList<double> rows;
+    const QList<PageItem *> segments = pages(window->pageScene.get());
+    for (PageItem *segment : segments.mid(0, segments.size() - 1))
+        rows << segment->sourceRect.bottom();
+    return rows;
 }
 
 QList<PreviewItem *> tst_DocumentCommands::sheets(QGraphicsScene *scene)
@@ -342,6 +355,74 @@ void tst_DocumentCommands::snappingMovesBreaksOntoBlankRows()
         QCOMPARE(image.pixelColor(10, breakRow), QColor(Qt::white));
     }
     QCOMPARE(segments.last()->sourceRect.bottom(), 7 * 142.0);
+}
+
+namespace {
+// Light glyph-like lines on black with 18-row gaps, as a dark theme shows text.
+QImage darkThemeText(int width, int height)
+{
+    QImage image = makeTextImage(width, height);
+    image.invertPixels();
+    return image;
+}
+
+bool isBlackRow(const QImage &image, int y)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != qRgb(0, 0, 0))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void tst_DocumentCommands::smartBreaksSwitchRepaginates()
+{
+    const QImage image = darkThemeText(150, 1100);
+    window->setAutoPage(true);
+    window->loadImage(writeImage(QStringLiteral("dark.png"), image));
+    // The light-row rule puts breaks on the lightest rows: lines of text.
+    const QList<double> lightRows = breaks();
+    QCOMPARE(lightRows.size(), 5);
+    QVERIFY(std::any_of(lightRows.begin(), lightRows.end(),
+                        [&](double row) { return !isBlackRow(image, qFloor(row)); }));
+
+    window->setSmartBreaks(true);
+    QVERIFY(window->smartBreaksAction->isChecked());
+    const QList<double> smartRows = breaks();
+    QCOMPARE(smartRows.size(), 5);
+    for (const double row : smartRows) {
+        QVERIFY2(isBlackRow(image, qFloor(row)), qPrintable(QString::number(row)));
+        QVERIFY(isBlackRow(image, qCeil(row) - 1));
+    }
+    QVERIFY(!QFile::exists(configFilePath()));
+
+    // Off again gives exactly today's breaks; the command stores the choice.
+    window->smartBreaksAction->trigger();
+    QVERIFY(!window->smartBreaksAction->isChecked());
+    QCOMPARE(breaks(), lightRows);
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
+    QCOMPARE(stored, QStringLiteral("false"));
+    window->smartBreaksAction->trigger();
+    QCOMPARE(breaks(), smartRows);
+    readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
+    QCOMPARE(stored, QStringLiteral("true"));
+}
+
+void tst_DocumentCommands::smartBreaksUndoAndReapply()
+{
+    window->setSmartBreaks(true);
+    window->setAutoPage(true);
+    window->loadImage(writeImage(QStringLiteral("dark.png"), darkThemeText(150, 1100)));
+    const QList<double> snapped = breaks();
+    QCOMPARE(snapped.size(), 5);
+    QVERIFY(snapped != QList<double>({214, 428, 642, 856, 1070}));
+
+    window->onAutoCutClicked();
+    QCOMPARE(breaks(), QList<double>({214, 428, 642, 856, 1070}));
+    window->onAutoCutClicked();
+    QCOMPARE(breaks(), snapped);
 }
 
 void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()

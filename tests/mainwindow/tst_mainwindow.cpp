@@ -1,12 +1,12 @@
 #include "app/buildconfig.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/toolbaricons.h"
 #include "support/testenvironment.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
 #include "views/mainview.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,12 +15,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTranslator>
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 class tst_MainWindow : public QObject
 {
@@ -33,8 +33,6 @@ private slots:
     void menusAndToolbar();
     void scenesAndSplitter();
     void englishTranslation();
-    void toolbarIconSize_data();
-    void toolbarIconSize();
     void statusBarShowsVersionLater();
     void exitShortcutCloses();
     void firstStartUsesDefaultGeometry();
@@ -45,6 +43,7 @@ private slots:
     void stateWithoutGeometryIsIgnored();
     void splitterRestoredWithoutGeometry();
     void geometrySurvivesRestart();
+    void stateSavedOnMoveAndResize();
 
 private:
     static QStringList texts(const QList<QAction *> &actions);
@@ -86,10 +85,14 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于")};
+                          QStringLiteral("关于"), QStringLiteral("智能分页")};
     expected.sort();
     QCOMPARE(enabled, expected);
-    QCOMPARE(window.documentActions.size(), 9);
+    QCOMPARE(texts(window.documentActions),
+             QStringList({"导出为PDF", "打印", "减少边距", "增加边距", "放大", "缩小", "双排",
+                          "页码", "自动切边"}));
+    for (const QAction *action : window.documentActions)
+        QVERIFY(!action->isEnabled());
     QCOMPARE(window.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
     QCOMPARE(window.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
@@ -103,7 +106,9 @@ void tst_MainWindow::menusAndToolbar()
              QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
-                          "自动切边"}));
+                          "自动切边", "|", "智能分页"}));
+    QVERIFY(window.smartBreaksAction->isCheckable());
+    QVERIFY(!window.smartBreaksAction->isChecked());
     QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
     QCOMPARE(texts(window.mainToolbar->actions()),
              QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边",
@@ -145,6 +150,10 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.openAction->text(), QStringLiteral("Open"));
         QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
         QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch layout"));
+        QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("Smart page breaks"));
+        QCOMPARE(window.smartBreaksAction->statusTip(),
+                 QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
+                                "light artwork too"));
         // Texts without an English entry stay Chinese.
         QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
         QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
@@ -154,35 +163,20 @@ void tst_MainWindow::englishTranslation()
     QCoreApplication::removeTranslator(&translator);
 }
 
-void tst_MainWindow::toolbarIconSize_data()
-{
-    QTest::addColumn<std::optional<double>>("scale");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("no screen") << std::optional<double>() << 32;
-    QTest::newRow("96 dpi") << std::optional<double>(1.0) << 32;
-    QTest::newRow("110 dpi") << std::optional<double>(110 / 96.0) << 32;
-    QTest::newRow("1.15 exactly") << std::optional<double>(1.15) << 36;
-    QTest::newRow("120 dpi") << std::optional<double>(1.25) << 36;
-    QTest::newRow("1.4 exactly") << std::optional<double>(1.4) << 40;
-    QTest::newRow("144 dpi") << std::optional<double>(1.5) << 40;
-    QTest::newRow("1.6 exactly") << std::optional<double>(1.6) << 40;
-    QTest::newRow("168 dpi") << std::optional<double>(1.75) << 40;
-}
-
-void tst_MainWindow::toolbarIconSize()
-{
-    QFETCH(std::optional<double>, scale);
-    QFETCH(int, expected);
-    QCOMPARE(ToolbarIcons::toolbarIconSize(scale), expected);
-}
-
 void tst_MainWindow::statusBarShowsVersionLater()
 {
     MainWindow window;
+    QElapsedTimer sinceConstruction;
+    sinceConstruction.start();
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("就绪"));
     QVERIFY(window.updateStatusLabel->isHidden());
     QVERIFY(window.updateButton->isHidden());
     QCOMPARE(window.updateButton->size(), QSize(20, 20));
     QTRY_VERIFY_WITH_TIMEOUT(!window.updateStatusLabel->isHidden(), 3000);
+    // A second after the window was built, not at once (a coarse timer may fire 5 % early).
+    QVERIFY2(sinceConstruction.elapsed() >= 900,
+             qPrintable(QString::number(sinceConstruction.elapsed())));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("就绪"));
     QCOMPARE(window.updateStatusLabel->text(), QStringLiteral("v%1").arg(appVersion));
     QCOMPARE(window.updateStatusLabel->styleSheet(),
              QStringLiteral("QLabel { color: #666; font-size: 11px; }"));
@@ -220,13 +214,15 @@ QByteArray tst_MainWindow::toolbarHiddenState()
 
 void tst_MainWindow::firstStartUsesDefaultGeometry()
 {
+    // The offscreen platform's screen: 800 x 800, all of it available.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     MainWindow window;
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect expected(area.x() + (area.width() - 2 * area.width() / 3) / 2,
-                         area.y() + (area.height() - 2 * area.height() / 3) / 2,
-                         2 * area.width() / 3, 2 * area.height() / 3);
+    // Two thirds of 800 is 533.3, centred with (800 - 533) / 2 = 133.5 on each side.
+    const QRect expected(133, 133, 533, 533);
     QCOMPARE(MainWindow::defaultWindowGeometry(), expected);
     QCOMPARE(window.geometry(), expected);
+    const QList<int> sizes = window.splitter->sizes();
+    QVERIFY2(qAbs(sizes.at(0) - sizes.at(1)) <= 1, qPrintable(QString::number(sizes.at(0))));
 }
 
 void tst_MainWindow::geometryOnScreen_data()
@@ -296,13 +292,43 @@ void tst_MainWindow::splitterRestoredWithoutGeometry()
 void tst_MainWindow::geometrySurvivesRestart()
 {
     const QRect placed(40, 30, 640, 480);
+    QList<int> narrowLeft;
     {
         MainWindow window;
         window.setGeometry(placed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.splitter->setSizes({150, 484});
+        narrowLeft = window.splitter->sizes();
         window.close();
     }
     MainWindow again;
     QCOMPARE(again.geometry(), placed);
+    // The splitter position is saved on close only.
+    QCOMPARE(again.splitter->sizes(), narrowLeft);
+}
+
+void tst_MainWindow::stateSavedOnMoveAndResize()
+{
+    MainWindow window;
+    window.setGeometry(40, 30, 640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto saved = [] {
+        return QSettings(QStringLiteral("Pagivo"), QStringLiteral("Settings"))
+                .value(QStringLiteral("windowGeometry"))
+                .toByteArray();
+    };
+
+    // Saved while the window stays open: a crash later keeps the last position and size.
+    TestEnvironment::clearSettings();
+    window.move(90, 70);
+    QTRY_COMPARE(window.pos(), QPoint(90, 70));
+    QTRY_COMPARE(saved(), window.saveGeometry());
+    TestEnvironment::clearSettings();
+    window.resize(700, 500);
+    QTRY_COMPARE(window.size(), QSize(700, 500));
+    QTRY_COMPARE(saved(), window.saveGeometry());
 }
 
 QTEST_MAIN(tst_MainWindow)

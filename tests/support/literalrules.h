@@ -6,6 +6,14 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <vector>
+
 /**
  * Break snapping's and trimming's rules written out pixel by pixel, exactly as they are
  * defined, as the reference that the fast versions in the library must match.
@@ -28,6 +36,92 @@ inline int findBlankRow(const QImage &band)
         }
     }
     return bestRow;
+}
+
+// The smart break rule's sameness: no channel of two pixels differs by more than 32.
+inline bool oneColour(const std::vector<QRgb> &pixels)
+{
+    for (int shift : {16, 8, 0}) {
+        int low = 255;
+        int high = 0;
+        for (const QRgb pixel : pixels) {
+            low = std::min(low, int((pixel >> shift) & 0xff));
+            high = std::max(high, int((pixel >> shift) & 0xff));
+        }
+        if (high - low > 32)
+            return false;
+    }
+    return true;
+}
+
+inline int largestChange(const QImage &band, int a, int b)
+{
+    int largest = 0;
+    for (int x = 0; x < band.width(); ++x) {
+        const QColor p = QColor(band.pixel(x, a));
+        const QColor q = QColor(band.pixel(x, b));
+        largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                            std::abs(p.blue() - q.blue())});
+    }
+    return largest;
+}
+
+inline quint64 totalChange(const QImage &band, int a, int b)
+{
+    quint64 total = 0;
+    for (int x = 0; x < band.width(); ++x) {
+        const QColor p = QColor(band.pixel(x, a));
+        const QColor q = QColor(band.pixel(x, b));
+        total += quint64(std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                         + std::abs(p.blue() - q.blue()));
+    }
+    return total;
+}
+
+inline int findSmartRow(const QImage &band, double nominalRow)
+{
+    const int w = band.width();
+    const int h = band.height();
+    if (band.isNull())
+        return 0;
+    std::vector<int> order(static_cast<size_t>(h));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [nominalRow](int a, int b) {
+        return std::abs(a - nominalRow) < std::abs(b - nominalRow);
+    });
+
+    std::vector<bool> unchanging(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        std::vector<QRgb> column;
+        for (int y = 0; y < h; ++y)
+            column.push_back(band.pixel(x, y));
+        unchanging[size_t(x)] = oneColour(column);
+    }
+    for (const int y : order) {
+        std::vector<QRgb> changing;
+        for (int x = 0; x < w; ++x) {
+            if (!unchanging[size_t(x)])
+                changing.push_back(band.pixel(x, y));
+        }
+        if (oneColour(changing))
+            return y;
+    }
+    for (const int y : order) {
+        if ((y == 0 || largestChange(band, y - 1, y) <= 32)
+            && (y == h - 1 || largestChange(band, y, y + 1) <= 32))
+            return y;
+    }
+    quint64 calmest = std::numeric_limits<quint64>::max();
+    int calmestRow = 0;
+    for (const int y : order) {
+        const quint64 activity = std::max(y > 0 ? totalChange(band, y - 1, y) : 0,
+                                          y < h - 1 ? totalChange(band, y, y + 1) : 0);
+        if (activity < calmest) {
+            calmest = activity;
+            calmestRow = y;
+        }
+    }
+    return calmestRow;
 }
 
 inline bool isDarkRow(const QImage &grey, int y, int threshold, int needed)

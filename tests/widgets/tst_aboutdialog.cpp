@@ -223,10 +223,11 @@ void tst_AboutDialog::opensCentredOverMainWindow()
     about->trigger();
 
     QVERIFY(position);
-    QCOMPARE(*position,
-             QPoint(window.x() + (window.width() - 480) / 2,
-                    window.y() + (window.height() - 480) / 2));
-    QCOMPARE(window.width() % 2, 1);
+    // From the frame's corner at (98, 78), half of the client width 901 - 480 (210.5) and of
+    // the client height 655 - 480 (87.5), both truncated.
+    QCOMPARE(window.geometry(), QRect(100, 80, 901, 655));
+    QCOMPARE(window.pos(), QPoint(98, 78));
+    QCOMPARE(*position, QPoint(308, 165));
     QVERIFY(logoShown);
     QVERIFY(window.findChildren<AboutDialog *>().isEmpty());
 }

@@ -1,10 +1,32 @@
 #include "support/testenvironment.h"
 #include "widgets/popup.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
+#include <QImage>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+/** Animation time that moves only when the test says so, to the millisecond. */
+class ManualAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return now; }
+    void advanceBy(qint64 ms)
+    {
+        now += ms;
+        advance();
+    }
+
+private:
+    qint64 now = 0;
+};
+
+} // namespace
 
 class tst_PopUp : public QObject
 {
@@ -18,6 +40,9 @@ private slots:
     void opaqueAfterFadeIn();
     void hiddenAfterFadeOut();
     void showDuringFadeOutRestarts();
+    void fadeTimes();
+    void displayTime();
+    void paintedTranslucent();
     void centredOnParentAtItsSize();
     void neverTakesFocus();
 
@@ -104,15 +129,15 @@ void tst_PopUp::centredOnParentAtItsSize()
     popup->setPopupText(QStringLiteral("第一行\n第二行\n第三行"));
     const QSize size = popup->size();
     QCOMPARE(size, popup->sizeHint());
-    popup->show();
-    const QRect parentRect = parent->geometry();
-    QCOMPARE(popup->geometry(),
-             QRect(int(parentRect.width() * 0.5 + parentRect.left() - size.width() / 2),
-                   int(parentRect.height() * 0.5 + parentRect.top() - size.height() / 2),
-                   size.width(), size.height()));
-
     popup->setPopupText(QStringLiteral("一行"));
     QVERIFY(popup->height() < size.height());
+
+    // The parent's client area is 640 x 480 at (100, 80), centred on (420, 320); an odd-sized
+    // toast of 201 x 101 goes half of 200 and of 100 up and to the left of it.
+    QCOMPARE(parent->geometry(), QRect(100, 80, 640, 480));
+    popup->resize(201, 101);
+    popup->show();
+    QCOMPARE(popup->geometry(), QRect(320, 270, 201, 101));
 }
 
 void tst_PopUp::neverTakesFocus()
@@ -126,6 +151,70 @@ void tst_PopUp::neverTakesFocus()
     QTRY_COMPARE(popup->popupOpacity(), 1.0f);
     QCOMPARE(QApplication::activeWindow(), parent.get());
     QVERIFY(!popup->isActiveWindow());
+}
+
+void tst_PopUp::fadeTimes()
+{
+    ManualAnimationDriver driver;
+    driver.install();
+    const auto uninstall = qScopeGuard([&driver] { driver.uninstall(); });
+    popup->setPopupText(QStringLiteral("已保存"));
+    popup->show();
+    // An animation joins the clock once the event loop has run.
+    QTRY_VERIFY(driver.isRunning());
+    driver.advanceBy(0);
+    // Linear over 150 ms: halfway at 75 ms.
+    driver.advanceBy(75);
+    QCOMPARE(popup->popupOpacity(), 0.5f);
+    driver.advanceBy(74);
+    QVERIFY(popup->popupOpacity() < 1.0f);
+    driver.advanceBy(1);
+    QCOMPARE(popup->popupOpacity(), 1.0f);
+
+    popup->hideAnimation();
+    QCoreApplication::processEvents();
+    driver.advanceBy(0);
+    driver.advanceBy(500);
+    QCOMPARE(popup->popupOpacity(), 0.5f);
+    driver.advanceBy(499);
+    QVERIFY(popup->popupOpacity() > 0.0f);
+    QVERIFY(popup->isVisible());
+    driver.advanceBy(1);
+    QCOMPARE(popup->popupOpacity(), 0.0f);
+    QVERIFY(!popup->isVisible());
+}
+
+void tst_PopUp::displayTime()
+{
+    popup->setPopupText(QStringLiteral("已保存"));
+    popup->show();
+    // The fade-out starts three seconds after show, whatever the fade-in took; a coarse timer
+    // may fire up to 5 % early.
+    const auto *timer = popup->findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 3000);
+    QVERIFY2(timer->remainingTime() >= 2800, qPrintable(QString::number(timer->remainingTime())));
+    QSignalSpy fadeOut(timer, &QTimer::timeout);
+    QVERIFY(!fadeOut.wait(2700));
+    QVERIFY(fadeOut.wait(1000));
+}
+
+void tst_PopUp::paintedTranslucent()
+{
+    popup->setPopupText(QStringLiteral("已保存"));
+    popup->resize(200, 60);
+    QImage image(popup->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    popup->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    // The rounded box is a translucent dark grey; the 5 px band around it stays clear.
+    const QColor box = image.pixelColor(8, 30);
+    QVERIFY2(qAbs(box.alpha() - 180) <= 2, qPrintable(box.name(QColor::HexArgb)));
+    QVERIFY2(qAbs(box.red() - 60) <= 2 && box.red() == box.green() && box.green() == box.blue(),
+             qPrintable(box.name(QColor::HexArgb)));
+    QCOMPARE(image.pixelColor(2, 30).alpha(), 0);
+    QCOMPARE(image.pixelColor(100, 2).alpha(), 0);
 }
 
 QTEST_MAIN(tst_PopUp)
