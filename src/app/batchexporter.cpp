@@ -55,6 +55,9 @@ void BatchExporter::setUp(MainWindow &window) const
     QString storedAutoPage;
     readConfigValue(configFilePath(), QStringLiteral("autopage"), storedAutoPage);
     window.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
+    QString storedSmartBreaks;
+    readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), storedSmartBreaks);
+    window.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
     window.setMarginOverride(options.marginPercent);
     window.setFourUp(options.fourUp);
     window.setPageNumbers(options.pageNumbers);

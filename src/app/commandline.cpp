@@ -51,6 +51,10 @@ CommandLine::CommandLine()
     , noSnapOption(QStringLiteral("no-snap"),
                    QStringLiteral("Keep every break at its nominal row instead of moving it onto "
                                   "a light row."))
+    , smartBreaksOption(QStringLiteral("smart-breaks"),
+                        QStringLiteral("Move breaks onto gaps of any colour (dark backgrounds, "
+                                       "coloured bubbles), not only onto light rows (default: "
+                                       "smartbreaks of user.ini)."))
     , quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                   QStringLiteral("Report only the images that fail, not every PDF written."))
     , helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -62,7 +66,7 @@ CommandLine::CommandLine()
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(description);
     parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, trimOption,
-                       noSnapOption, quietOption, helpOption, versionOption});
+                       noSnapOption, smartBreaksOption, quietOption, helpOption, versionOption});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The image to open, or with -o the images to "
                                                 "convert."),
@@ -88,7 +92,7 @@ bool CommandLine::setsOwnOption() const
 {
     for (const QCommandLineOption *option :
          {&outputOption, &fourUpOption, &pageNumbersOption, &marginOption, &trimOption,
-          &noSnapOption, &quietOption, &helpOption, &versionOption}) {
+          &noSnapOption, &smartBreaksOption, &quietOption, &helpOption, &versionOption}) {
         if (parser.isSet(*option))
             return true;
     }
@@ -125,8 +129,9 @@ bool CommandLine::process(const QStringList &arguments)
 
 bool CommandLine::refuseExportOnlyOptions()
 {
-    for (const QCommandLineOption *option : {&fourUpOption, &pageNumbersOption, &marginOption,
-                                             &trimOption, &noSnapOption, &quietOption}) {
+    for (const QCommandLineOption *option :
+         {&fourUpOption, &pageNumbersOption, &marginOption, &trimOption, &noSnapOption,
+          &smartBreaksOption, &quietOption}) {
         if (parser.isSet(*option))
             return refuse(QStringLiteral("--%1 applies only with -o, --output")
                                   .arg(option->names().constLast()));
@@ -143,6 +148,10 @@ bool CommandLine::takeExportOptions()
     options.pageNumbers = parser.isSet(pageNumbersOption);
     options.trim = parser.isSet(trimOption);
     options.noSnap = parser.isSet(noSnapOption);
+    options.smartBreaks = parser.isSet(smartBreaksOption);
+    // The smart rule is a way of snapping: without snapping it would silently do nothing.
+    if (options.noSnap && options.smartBreaks)
+        return refuse(QStringLiteral("--no-snap and --smart-breaks exclude each other"));
     options.quiet = parser.isSet(quietOption);
     return takeMargin() && takeOutput();
 }

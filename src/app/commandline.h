@@ -57,6 +57,7 @@ private:
     const QCommandLineOption marginOption;
     const QCommandLineOption trimOption;
     const QCommandLineOption noSnapOption;
+    const QCommandLineOption smartBreaksOption;
     const QCommandLineOption quietOption;
     const QCommandLineOption helpOption;
     const QCommandLineOption versionOption;

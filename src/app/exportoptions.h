@@ -19,6 +19,8 @@ struct ExportOptions
     std::optional<int> marginPercent;
     bool trim = false;
     bool noSnap = false;
+    /** The smart break rule; otherwise the stored smartbreaks applies, as in the window. */
+    bool smartBreaks = false;
     /** Only the failures are reported. */
     bool quiet = false;
 };

@@ -37,6 +37,8 @@ private slots:
     void marginsPlaceTheImage();
     void defaultsComeFromUserIniAndStayThere();
     void noSnapKeepsNominalBreaks();
+    void smartBreaksFallInDarkGaps_data();
+    void smartBreaksFallInDarkGaps();
     void trimCutsBorders();
     void pageNumbersOnEverySheet_data();
     void pageNumbersOnEverySheet();
@@ -89,6 +91,9 @@ void tst_BatchExporter::initTestCase()
     QVERIFY(save(textImage(700, 3500, 0), QStringLiteral("a.jpg")));
     QVERIFY(save(textImage(10, 5000, 0), QStringLiteral("tiny.png")));
     QVERIFY(save(textImage(800, 5000, 50), QStringLiteral("bordered.png")));
+    QImage dark = textImage(700, 8500, 0);
+    dark.invertPixels();
+    QVERIFY(save(dark, QStringLiteral("dark.png")));
     QVERIFY(QDir().mkpath(imagesDir + QStringLiteral("/folder.png")));
     // A GIF whose header claims 60000 x 60000 pixels, 14 GB decoded, in 29 bytes.
     QFile bomb(imagesDir + QStringLiteral("/bomb.gif"));
@@ -269,6 +274,12 @@ void tst_BatchExporter::commandLines_data()
                                       << QStringList() << "not '35'";
     QTest::newRow("unknown option") << QStringList {"--bogus", o, "out", "long.png"} << 2
                                     << QStringList() << "Unknown option 'bogus'";
+    QTest::newRow("smart breaks without snapping")
+            << QStringList {"--smart-breaks", "--no-snap", o, "out", "long.png"} << 2
+            << QStringList() << "--no-snap and --smart-breaks exclude each other";
+    QTest::newRow("smart breaks without output")
+            << QStringList {"--smart-breaks", "long.png"} << 2 << QStringList()
+            << "--smart-breaks applies only with -o";
     QTest::newRow("export option without output")
             << QStringList {"--four-up", "long.png"} << 2 << QStringList()
             << "--four-up applies only with -o";
@@ -362,6 +373,41 @@ void tst_BatchExporter::noSnapKeepsNominalBreaks()
              (QList<int> {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500}));
     // Row 1000 starts a line of text, so snapping moves at least that break.
     QVERIFY(imageHeights(out(QStringLiteral("snapped.pdf"))).first() != 1000);
+}
+
+void tst_BatchExporter::smartBreaksFallInDarkGaps_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("userIni");
+    QTest::addColumn<bool>("inGaps");
+
+    // On a dark screenshot the light rows are the text itself.
+    QTest::newRow("light-row rule") << QStringList() << QByteArray() << false;
+    QTest::newRow("option") << QStringList {"--smart-breaks"} << QByteArray() << true;
+    QTest::newRow("user.ini") << QStringList() << QByteArray("[config]\nsmartbreaks=true\n")
+                              << true;
+}
+
+void tst_BatchExporter::smartBreaksFallInDarkGaps()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, userIni);
+    QFETCH(bool, inGaps);
+    if (!userIni.isEmpty())
+        writeUserIni(userIni);
+
+    QCOMPARE(run(options + QStringList {"-o", "out/dark.pdf", "dark.png"}).status, 0);
+
+    // The text lines are rows 40 + 30 k to 51 + 30 k; every other row is a gap.
+    bool allInGaps = true;
+    int top = 0;
+    const QList<int> heights = imageHeights(out(QStringLiteral("dark.pdf")));
+    QCOMPARE(heights.size(), 9);
+    for (int height : heights.mid(0, heights.size() - 1)) {
+        top += height;
+        allInGaps = allInGaps && (top < 40 || (top - 40) % 30 >= 12);
+    }
+    QCOMPARE(allInGaps, inGaps);
 }
 
 void tst_BatchExporter::trimCutsBorders()
