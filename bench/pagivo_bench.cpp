@@ -2,6 +2,7 @@
 // generated long images, each against what it must beat, printed as one table.
 //
 //   pagivo_bench                   run everything
+//   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat")
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
 
@@ -34,6 +35,8 @@ struct Input
     int width;
     int height;
     std::function<QImage(int, int)> make;
+    /** Only the peak memory: the pixel-by-pixel references would take minutes here. */
+    bool memoryOnly = false;
 };
 
 struct Row
@@ -152,6 +155,29 @@ qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before
     return fields.at(1).toLongLong();
 }
 
+void addMemoryRows(const QString &name, const QImage &image, const QString &png,
+                   const QTemporaryDir &dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
+    qint64 before = 0;
+    const qint64 peak = peakMemory(png, pdf, before);
+    const double decoded = double(image.width()) * image.height() * 4;
+    table << Row {name,
+                  QStringLiteral("peak memory, against decoded image"),
+                  mb(double(peak)),
+                  mb(decoded),
+                  times(double(peak) / decoded),
+                  QStringLiteral("<= 1.5 x"),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("peak memory less Qt and the window"),
+                  mb(double(peak - before)),
+                  mb(decoded),
+                  times(double(peak - before) / decoded),
+                  QStringLiteral("<= 1.5 x"),
+                  QString()};
+}
+
 void measure(const Input &input, const QTemporaryDir &dir)
 {
     const QString name = QStringLiteral("%1 %2 x %3")
@@ -164,6 +190,10 @@ void measure(const Input &input, const QTemporaryDir &dir)
             QStringLiteral("%1-%2.png").arg(QLatin1String(input.name)).arg(input.height));
     DocumentBenchmark bench(image, png);
     const int rows = input.height;
+    if (input.memoryOnly) {
+        addMemoryRows(name, image, png, dir);
+        return;
+    }
 
     const auto addTiming = [&](const QString &task, const DocumentBenchmark::Timing &t, bool faster,
                                const QString &target) {
@@ -183,24 +213,8 @@ void measure(const Input &input, const QTemporaryDir &dir)
     addTiming(QStringLiteral("load + paginate + snap, against bare decode"), bench.loading(), false,
               QStringLiteral("<= 1.5 x"));
 
+    addMemoryRows(name, image, png, dir);
     const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
-    qint64 before = 0;
-    const qint64 peak = peakMemory(png, pdf, before);
-    const double decoded = double(image.width()) * image.height() * 4;
-    table << Row {name,
-                  QStringLiteral("peak memory, against decoded image"),
-                  mb(double(peak)),
-                  mb(decoded),
-                  times(double(peak) / decoded),
-                  QStringLiteral("<= 1.5 x"),
-                  QString()};
-    table << Row {name,
-                  QStringLiteral("peak memory less Qt and the window"),
-                  mb(double(peak - before)),
-                  mb(decoded),
-                  times(double(peak - before) / decoded),
-                  QStringLiteral("<= 1.5 x"),
-                  QString()};
 
     const double exportMs = bench.exportPdf(pdf);
     const QList<QRect> bands = bench.pageBands();
@@ -274,9 +288,15 @@ int main(int argc, char **argv)
             {"screenshot", 1080, 100000, [](int w, int h) { return makeTextImage(w, h); }},
             {"chat log", 1080, 100000, [](int w, int h) { return makeChatImage(w, h); }},
             {"comic strip", 800, 40000, [](int w, int h) { return makeComicImage(w, h); }},
+            // One page that is the whole image, 823 MB decoded.
+            {"wide screenshot", 12000, 17142, [](int w, int h) { return makeTextImage(w, h); },
+             true},
     };
-    for (const Input &input : inputs)
-        measure(input, dir);
+    const QString only = arguments.size() == 2 ? arguments.at(1) : QString();
+    for (const Input &input : inputs) {
+        if (QString::fromLatin1(input.name).contains(only))
+            measure(input, dir);
+    }
     printTable();
     return EXIT_SUCCESS;
 }

@@ -46,6 +46,9 @@ int main(int argc, char *argv[])
     updater->checkForUpdatesSilently();
 
     MainWindow window;
+    // The release the start-up check reads drives the window's update indicator.
+    QObject::connect(updater, &SimpleUpdater::versionInfoReceived, &window,
+                     &MainWindow::onVersionInfoReceived);
     window.setLanguage(language);
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))

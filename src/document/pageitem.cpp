@@ -17,8 +17,8 @@
 namespace {
 const double initialPageAspect = 0.70707071;
 // A break may be dragged only within this share of the two pages it separates.
-const double lowestBreak = 0.4;
-const double highestBreak = 0.6;
+const double lowestShare = 0.4;
+const double highestShare = 0.6;
 // Snapping searches this share of the page's height, centred on the break.
 const double snapBandShare = 0.3;
 // A stored snap smaller than this counts as no snap, so the break is searched afresh.
@@ -29,17 +29,6 @@ QPen handlePen(const QColor &colour, double width, Qt::PenStyle style = Qt::Soli
     return QPen(colour, width, style, Qt::SquareCap, Qt::BevelJoin);
 }
 
-// The rows \a search of \a pixmap as a pixmap copy would give them. A copy keeps RGB32 and
-// premultiplied pixels as they are, so those are read in place instead of being copied;
-// other formats go through the copy, which may convert them.
-QImage searchRows(const QPixmap &pixmap, const QRect &search)
-{
-    const QImage image = pixmap.toImage();
-    if (image.format() == QImage::Format_RGB32
-        || image.format() == QImage::Format_ARGB32_Premultiplied)
-        return ImageRegion::shared(image, search);
-    return pixmap.copy(search).toImage();
-}
 // An upward and a downward chevron drawn over each other around \a c: each spans
 // \a halfWidth to both sides, with its arms' ends \a armDepth from the centre line and its
 // tip \a tipHeight from it.
@@ -126,11 +115,11 @@ void PageItem::snapBreak(BreakRule rule)
         const QRect search =
                 QRectF(sourceRect.x(), sourceRect.bottom() - band / 2, sourceRect.width(), band)
                         .toAlignedRect();
-        // QPixmap::copy() of an empty rectangle would copy the whole image.
-        const QImage rows = search.isEmpty() ? QImage() : searchRows(sourcePixmap, search);
+        // The rows are read where they lie in the image, in its own format.
+        const QImage rows = ImageRegion::shared(sourcePixmap.toImage(), search);
         const int row = rule == SmartRow ? SmartBreakFinder::findBreakRow(rows, band / 2)
                                          : findBlankRow(rows);
-        delta = row - band / 2;
+        delta = qMin(row - band / 2, maximumHeight() - sourceRect.height());
     }
     snapOffset = delta;
     moveBreak(delta);
@@ -140,6 +129,13 @@ void PageItem::snapBreak(BreakRule rule)
 int PageItem::findBlankRow(const QImage &band)
 {
     return BlankRowFinder::findBlankRow(band);
+}
+
+double PageItem::maximumHeight() const
+{
+    // The page below must keep at least its top row of the image; a break at or below the
+    // image's bottom would leave it showing nothing of the image.
+    return sourcePixmap.height() - 1 - sourceRect.top();
 }
 
 QRect PageItem::drawnRows() const
@@ -156,13 +152,17 @@ QRect PageItem::drawnRows() const
 void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
 {
     const QRect rows = drawnRows();
-    // QPixmap::copy() of an empty rectangle would copy the whole image.
-    if (rows.isEmpty())
+    // The last page reaches below the image; nothing is drawn there.
+    const QRect inImage = rows & sourcePixmap.rect();
+    if (inImage.isEmpty())
         return;
-    // Only the band is copied; a band reaching past the image is cut at its edge, and
-    // drawPixmap() then leaves the missing part of the target empty.
-    const QPixmap band = sourcePixmap.copy(rows);
-    BandEncoding::drawBand(painter, target, band, QRectF(0, 0, rows.width(), rows.height()));
+    // The rows fill the target as if the band were whole, so the part of it below the image
+    // stays empty.
+    const double scale = target.height() / rows.height();
+    const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
+                       target.width(), inImage.height() * scale);
+    // The band is drawn out of the image itself, never copied first.
+    BandEncoding::drawBand(painter, drawn, sourcePixmap, inImage);
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
@@ -291,7 +291,7 @@ void PageItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
     const double y = event->pos().y();
     const double t = y / (sourceRect.height() + next->sourceRect.height());
-    if (t < lowestBreak || t > highestBreak)
+    if (t < lowestShare || t > highestShare || y - grabOffset > maximumHeight())
         return;
 
     dragRect = QRectF(0, y - grabOffset, handleRect.width(), handleRect.height());
@@ -320,8 +320,8 @@ void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     next->dragging = false;
 
     const double total = sourceRect.height() + next->sourceRect.height();
-    const double target = qBound(lowestBreak * total, event->pos().y(), highestBreak * total);
-    moveBreak(target - handleRect.y() - grabOffset);
+    const double target = qBound(lowestShare * total, event->pos().y(), highestShare * total);
+    moveBreak(qMin(target - grabOffset, maximumHeight()) - handleRect.y());
     update();
 }
 

@@ -80,6 +80,8 @@ private:
     friend class tst_DocumentCommands;
 
     void setBandHeight(double height);
+    /** The tallest this page may become by moving its bottom break, in rows. */
+    double maximumHeight() const;
     /** The image rows drawn for this page: [top, bottom) with the edges rounded. */
     QRect drawnRows() const;
     void paintRestingHandle(QPainter *painter) const;

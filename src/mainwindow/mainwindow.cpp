@@ -13,7 +13,7 @@
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
 #include "update/downloadupdatedialog.h"
-#include "update/installerfile.h"
+#include "update/installerdownload.h"
 #include "update/updateindicator.h"
 #include "views/customsplitter.h"
 #include "views/leftview.h"
@@ -37,7 +37,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -120,6 +119,10 @@ MainWindow::MainWindow()
 
     autoPage = true;
     downloadManager = new QNetworkAccessManager(this);
+    installerDownload = new InstallerDownload(downloadManager, this);
+    connect(installerDownload, &InstallerDownload::progress, this, &MainWindow::onDownloadProgress);
+    connect(installerDownload, &InstallerDownload::finished, this, &MainWindow::onDownloadFinished);
+    connect(installerDownload, &InstallerDownload::failed, this, &MainWindow::onDownloadError);
 
     QTimer::singleShot(1000, this, [this] { showVersion(); });
 }
@@ -289,6 +292,9 @@ void MainWindow::setupStatusBar()
 
 void MainWindow::showVersion()
 {
+    // A release announced within the first second keeps its indicator.
+    if (hasUpdate)
+        return;
     updateStatusLabel->setText(tr("v%1").arg(QString::fromLatin1(appVersion)));
     updateStatusLabel->setStyleSheet(QStringLiteral("QLabel { color: #666; font-size: 11px; }"));
     updateStatusLabel->show();
@@ -471,14 +477,30 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
     event->acceptProposedAction();
 }
 
+namespace {
+
+// The path of a file on this machine, or an empty text. QUrl counts file://server/share/x as
+// local and makes it the network path //server/share/x, which Windows would connect to.
+QString localFileOf(QUrl url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return url.host().isEmpty() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;
     // Only a local file opens; a web address or a network share is ignored.
-    if (urls.first().isLocalFile())
-        loadImage(urls.first().toLocalFile());
+    const QString path = localFileOf(urls.first());
+    if (!path.isEmpty())
+        loadImage(path);
 }
 
 void MainWindow::paginate()
@@ -672,7 +694,9 @@ bool MainWindow::exportPdf(const QString &path)
 {
     const PdfExporter exporter(
             [this](QPainter &painter, QPrinter &printer) { printSheets(painter, printer); });
-    const bool written = exporter.write(path);
+    // Without a document the printer would still write one blank page.
+    const bool hasDocument = !sheetScene->items().isEmpty();
+    const bool written = hasDocument && exporter.write(path);
     showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
     return written;
 }
@@ -746,6 +770,8 @@ void MainWindow::showUpdateDialog()
             new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5}, this);
     connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
             &MainWindow::startDownload);
+    connect(downloadDialog, &DownloadUpdateDialog::requestPauseDownload, this,
+            &MainWindow::pauseDownload);
     downloadDialog->move(x() + (width() - downloadDialog->width()) / 2,
                          y() + (height() - downloadDialog->height()) / 2);
     // The whole download runs inside this modal loop; a transfer still running when the
@@ -763,26 +789,15 @@ void MainWindow::startDownload()
             downloadDialog->onDownloadError(tr("下载地址无效"));
         return;
     }
-    if (QNetworkReply *abandoned = std::exchange(downloadReply, nullptr)) {
-        // Aborting reports at once; an abandoned transfer must not reach the dialog.
-        abandoned->disconnect(this);
-        abandoned->abort();
-        abandoned->deleteLater();
-    }
+    installerDownload->start(url,
+                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                     + QLatin1Char('/')
+                                     + DownloadAddress::savedFileName(url, latestVersion));
+}
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Pagivo/%1 (macOS)").arg(QLatin1String(appVersion)));
-    downloadReply = downloadManager->get(request);
-    connect(downloadReply, &QNetworkReply::downloadProgress, this, &MainWindow::onDownloadProgress);
-    connect(downloadReply, &QNetworkReply::finished, this, &MainWindow::onDownloadFinished);
-    connect(downloadReply, &QNetworkReply::errorOccurred, this, &MainWindow::onDownloadError);
-    downloadReply->setProperty("savePath",
-                               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                                       + QLatin1Char('/')
-                                       + DownloadAddress::savedFileName(url, latestVersion));
+void MainWindow::pauseDownload()
+{
+    installerDownload->togglePause();
 }
 
 void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -793,31 +808,14 @@ void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTota
     downloadDialog->onDownloadProgress(static_cast<int>(percent), bytesReceived, bytesTotal);
 }
 
-void MainWindow::onDownloadFinished()
+void MainWindow::onDownloadFinished(const QString &filePath, const QString &md5)
 {
-    QNetworkReply *reply = std::exchange(downloadReply, nullptr);
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        if (downloadDialog)
-            downloadDialog->onDownloadError(reply->errorString());
-        return;
-    }
-    const QString savePath = reply->property("savePath").toString();
-    QString error;
-    const bool saved = InstallerFile::save(savePath, reply->readAll(), error);
-    if (!downloadDialog)
-        return;
-    if (saved)
-        downloadDialog->onDownloadFinished(savePath);
-    else
-        downloadDialog->onDownloadError(tr("无法保存文件: %1").arg(error));
+    if (downloadDialog)
+        downloadDialog->onDownloadFinished(filePath, md5);
 }
 
-void MainWindow::onDownloadError(QNetworkReply::NetworkError error)
+void MainWindow::onDownloadError(const QString &error)
 {
-    Q_UNUSED(error);
-    if (downloadReply && downloadDialog)
-        downloadDialog->onDownloadError(downloadReply->errorString());
+    if (downloadDialog)
+        downloadDialog->onDownloadError(error);
 }

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QString>
 
@@ -11,6 +10,7 @@
 
 class CustomSplitter;
 class DownloadUpdateDialog;
+class InstallerDownload;
 class LeftView;
 class MainView;
 class PopUp;
@@ -80,7 +80,8 @@ public:
 
     /**
      * Writes the sheets of the shown layout to the PDF file \a path. Returns whether the file
-     * was written completely; an existing file at \a path survives a failed export.
+     * was written completely; an existing file at \a path survives a failed export. Without
+     * a document (nothing paginated yet) nothing is written and the result is false.
      */
     bool exportPdf(const QString &path);
 
@@ -120,8 +121,9 @@ public slots:
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
-    void onDownloadFinished();
-    void onDownloadError(QNetworkReply::NetworkError error);
+    void onDownloadFinished(const QString &filePath, const QString &md5);
+    void onDownloadError(const QString &error);
+    void pauseDownload();
 
 private:
     void setupActions();
@@ -180,7 +182,8 @@ private:
     QString updateSize;
     bool hasUpdate = false;
     QNetworkAccessManager *downloadManager = nullptr;
-    QNetworkReply *downloadReply = nullptr;
+    /** The installer transfer, running, paused or idle. */
+    InstallerDownload *installerDownload = nullptr;
     DownloadUpdateDialog *downloadDialog = nullptr;
 
     QToolBar *mainToolbar = nullptr;

@@ -1,5 +1,7 @@
 #include "output/bandencoding.h"
 
+#include "document/imageregion.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -49,15 +51,27 @@ bool BandEncoding::isFlatColoured(const QImage &band)
     return repeats >= flatShare * rows * (band.width() - 1);
 }
 
-void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixmap &band,
-                            const QRectF &source)
+void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+                            const QRect &source, qint64 stripLimit)
 {
     if (!isPrinterOrPdf(painter)) {
-        painter->drawPixmap(target, band, source);
+        painter->drawPixmap(target, image, source);
         return;
     }
     const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
-    painter->setRenderHint(QPainter::LosslessImageRendering, isFlatColoured(band.toImage()));
-    painter->drawPixmap(target, band, source);
+    painter->setRenderHint(QPainter::LosslessImageRendering,
+                           isFlatColoured(ImageRegion::shared(image.toImage(), source)));
+    const int rowsPerStrip =
+            int(qBound(qint64(1), stripLimit / source.width(), qint64(source.height())));
+    const double scale = target.height() / source.height();
+    for (int row = 0; row < source.height(); row += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, source.height() - row);
+        // Each strip's edges come from the same formula, so consecutive strips share them.
+        const double top = target.y() + row * scale;
+        const double bottom =
+                row + rows == source.height() ? target.bottom() : target.y() + (row + rows) * scale;
+        painter->drawPixmap(QRectF(target.x(), top, target.width(), bottom - top), image,
+                            QRect(source.x(), source.y() + row, source.width(), rows));
+    }
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QImage;
 class QPainter;
 class QPixmap;
+class QRect;
 class QRectF;
 
 /**
@@ -21,9 +24,18 @@ public:
     static bool isFlatColoured(const QImage &band);
 
     /**
-     * Draws \a band as QPainter::drawPixmap() does; on a printer or PDF, flat-coloured
-     * bands are stored losslessly and others as JPEG. Other painters draw exactly as before.
+     * The most pixels one image of a printer or PDF page may hold. Qt's PDF writer counts
+     * an image's bytes in 32 bits and crashes past about 715 million pixels; well below
+     * that, a smaller image also keeps the writer's working copies small beside the image.
      */
-    static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &band,
-                         const QRectF &source);
+    static constexpr qint64 stripPixels = qint64(1) << 24;
+
+    /**
+     * Draws the part \a source of \a image into \a target as QPainter::drawPixmap() does. On
+     * a printer or PDF, a flat-coloured part is stored losslessly and others as JPEG, and a
+     * part of more than \a stripLimit pixels as horizontal strips that meet exactly. Other
+     * painters draw exactly as drawPixmap() does.
+     */
+    static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+                         const QRect &source, qint64 stripLimit = stripPixels);
 };

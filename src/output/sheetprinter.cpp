@@ -3,6 +3,7 @@
 #include "document/previewitem.h"
 
 #include <QGraphicsScene>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QTransform>
@@ -19,7 +20,7 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
     const QRect viewport = painter.viewport();
     int printed = 0;
     for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
-        if (!isInRange(sheet->sheetIndex() + 1, printer.fromPage(), printer.toPage()))
+        if (!isInRange(sheet->sheetIndex() + 1, printer.pageRanges()))
             continue;
         if (printed > 0)
             printer.newPage();
@@ -36,11 +37,9 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
     return printed;
 }
 
-bool SheetPrinter::isInRange(int number, int fromPage, int toPage)
+bool SheetPrinter::isInRange(int number, const QPageRanges &ranges)
 {
-    if (fromPage == 0 && toPage == 0)
-        return true;
-    return fromPage <= number && number <= toPage;
+    return ranges.isEmpty() || ranges.contains(number);
 }
 
 PreviewItem *SheetPrinter::firstSheet() const

@@ -2,6 +2,7 @@
 
 class PreviewItem;
 class QGraphicsScene;
+class QPageRanges;
 class QPainter;
 class QPrinter;
 
@@ -23,10 +24,10 @@ public:
     int print(QPainter &painter, QPrinter &printer) const;
 
     /**
-     * Whether the sheet numbered \a number (counted from 1) is in the range \a fromPage to
-     * \a toPage. A range of 0 to 0 means no range was chosen: every sheet is in it.
+     * Whether the sheet numbered \a number (counted from 1) is in one of \a ranges, as the
+     * print dialog fills them in ("2,5" is two sheets). No range chosen means every sheet.
      */
-    static bool isInRange(int number, int fromPage, int toPage);
+    static bool isInRange(int number, const QPageRanges &ranges);
 
 private:
     PreviewItem *firstSheet() const;

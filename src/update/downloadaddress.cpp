@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 bool DownloadAddress::isWebAddress(const QUrl &url)
@@ -28,6 +29,22 @@ QString DownloadAddress::fallbackFileName(const QString &version)
     return QStringLiteral("Pagivo_v%1_macOS.dmg").arg(version);
 }
 
+namespace {
+
+/** Whether Windows takes \a name for a device (CON, COM1, "nul.txt", "Aux .exe" ...). */
+bool isDeviceName(const QString &name)
+{
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString stem = name.section(QLatin1Char('.'), 0, 0);
+    qsizetype end = stem.size();
+    while (end > 0 && stem.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return device.match(stem.left(end)).hasMatch();
+}
+
+} // namespace
+
 QString DownloadAddress::savedFileName(const QUrl &url, const QString &version)
 {
     QString name = url.fileName(QUrl::FullyDecoded);
@@ -35,7 +52,13 @@ QString DownloadAddress::savedFileName(const QUrl &url, const QString &version)
         if (c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c))
             c = QLatin1Char('_');
     }
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    // Windows drops trailing dots and blanks, which would change the name, and "." and ".."
+    // end up empty that way too.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
         return fallbackFileName(version);
+    if (isDeviceName(name))
+        name.prepend(QLatin1Char('_'));
     return name;
 }

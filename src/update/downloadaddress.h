@@ -26,8 +26,9 @@ public:
 
     /**
      * The name the installer at \a url is saved under: the last path segment without any
-     * query, with the characters Windows forbids in file names replaced by "_"; the fallback
-     * name for \a version when that leaves nothing usable.
+     * query, with the characters Windows forbids in file names replaced by "_", trailing dots
+     * and blanks removed and a device name (CON, NUL, COM1 ...) prefixed with "_"; the
+     * fallback name for \a version when that leaves nothing.
      */
     static QString savedFileName(const QUrl &url, const QString &version);
 };

@@ -4,10 +4,8 @@
 #include "update/downloaddialogmetrics.h"
 #include "widgets/screenscale.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -57,7 +55,6 @@ const QString primaryButtonName = QStringLiteral("primaryButton");
 
 constexpr qsizetype changeLogLimit = 300;
 constexpr qsizetype changeLogLineLimit = 50;
-constexpr int checksumChunkSize = 8192;
 
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 {
@@ -268,21 +265,9 @@ QString DownloadUpdateDialog::formatSpeed(qint64 bytesPerSecond)
     return formatFileSize(bytesPerSecond) + QStringLiteral("/s");
 }
 
-bool DownloadUpdateDialog::verifyChecksum(const QString &filePath, const QString &expected)
+bool DownloadUpdateDialog::verifyChecksum(const QString &md5, const QString &expected)
 {
-    if (expected.isEmpty())
-        return false;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(checksumChunkSize);
-        if (chunk.isEmpty())
-            return false;
-        hash.addData(chunk);
-    }
-    return expected.toLower() == QString::fromLatin1(hash.result().toHex());
+    return !expected.isEmpty() && expected.toLower() == md5;
 }
 
 void DownloadUpdateDialog::onUpdateClicked()
@@ -338,6 +323,8 @@ void DownloadUpdateDialog::openDownloadFolder()
 
 void DownloadUpdateDialog::enterDownloadingState()
 {
+    setHighlighted(openFolderButton, false);
+    setHighlighted(updateNowButton, true);
     progressLayout->parentWidget()->show();
     speedLabel->show();
     updateNowButton->setText(tr("暂停"));
@@ -355,14 +342,12 @@ void DownloadUpdateDialog::onDownloadProgress(int progress, qlonglong received, 
         enterDownloadingState();
         progressTimer->start(100);
         speedTimer->start(1000);
-        bytesSinceSample = 0;
-        lastReportedBytes = 0;
+        speedMeter.reset();
         lastSampleTime = QDateTime::currentMSecsSinceEpoch();
         if (total > 0)
             setDownloadFileSize(total);
     }
-    bytesSinceSample += received - lastReportedBytes;
-    lastReportedBytes = received;
+    speedMeter.addReport(QDateTime::currentMSecsSinceEpoch(), received);
 
     progressBar->setValue(progress);
     if (auto *percentLabel = qobject_cast<QLabel *>(progressLayout->itemAt(1)->widget()))
@@ -390,9 +375,8 @@ void DownloadUpdateDialog::takeSpeedSample(qint64 minimumIntervalMs)
     const qint64 elapsed = now - lastSampleTime;
     if (elapsed <= minimumIntervalMs)
         return;
-    speedLabel->setText(tr("下载速度：%1").arg(formatSpeed(bytesSinceSample * 1000 / elapsed)));
+    speedLabel->setText(tr("下载速度：%1").arg(formatSpeed(speedMeter.bytesPerSecond(now))));
     lastSampleTime = now;
-    bytesSinceSample = 0;
 }
 
 void DownloadUpdateDialog::setDownloadFileSize(qlonglong bytes)
@@ -400,12 +384,12 @@ void DownloadUpdateDialog::setDownloadFileSize(qlonglong bytes)
     fileSizeLabel->setText(tr("文件大小：%1").arg(formatFileSize(bytes)));
 }
 
-void DownloadUpdateDialog::onDownloadFinished(const QString &filePath)
+void DownloadUpdateDialog::onDownloadFinished(const QString &filePath, const QString &md5)
 {
     isDownloading = false;
     downloadFinished = true;
     downloadedFilePath = filePath;
-    checksumVerified = verifyChecksum(filePath, info.checksumMD5);
+    checksumVerified = verifyChecksum(md5, info.checksumMD5);
     showDownloadResult();
     stopTimers();
 }
@@ -444,10 +428,23 @@ void DownloadUpdateDialog::showDownloadResult()
         updateNowButton->setText(tr("重新下载"));
         closeButton->setText(tr("关闭"));
         closeButton->setObjectName(QString());
+        // Downloading the same unchecked file again can never verify it.
+        if (info.checksumMD5.isEmpty()) {
+            setHighlighted(updateNowButton, false);
+            setHighlighted(openFolderButton, true);
+        }
     }
     // The #primaryButton rules follow the object name only after a re-polish.
     closeButton->style()->unpolish(closeButton);
     closeButton->style()->polish(closeButton);
+}
+
+void DownloadUpdateDialog::setHighlighted(QPushButton *button, bool highlighted)
+{
+    button->setObjectName(highlighted ? primaryButtonName : QString());
+    button->setDefault(highlighted);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void DownloadUpdateDialog::onDownloadError(const QString &error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/transferrate.h"
 #include "update/versioninfo.h"
 
 #include <QDialog>
@@ -35,10 +36,11 @@ public:
     /** The change log as the offer shows it, cut to 300 characters and lines of 50. */
     static QString changeLogText(const QString &updateLog);
     /**
-     * Whether the file at \a filePath has the MD5 \a expected (hexadecimal, any letter case,
-     * nothing trimmed). An empty \a expected proves nothing and never verifies.
+     * Whether the MD5 \a md5 (lower-case hexadecimal) is the expected one \a expected
+     * (hexadecimal, any letter case, nothing trimmed). An empty \a expected proves nothing
+     * and never verifies.
      */
-    static bool verifyChecksum(const QString &filePath, const QString &expected);
+    static bool verifyChecksum(const QString &md5, const QString &expected);
 
 signals:
     void requestStartDownload();
@@ -53,7 +55,9 @@ private slots:
 public slots:
     /** \a progress in percent; \a total is -1 when the size is not reported. */
     void onDownloadProgress(int progress, qlonglong received, qlonglong total);
-    void onDownloadFinished(const QString &filePath);
+    /** The installer is saved at \a filePath; \a md5 is the MD5 of the bytes received, as
+        lower-case hexadecimal. */
+    void onDownloadFinished(const QString &filePath, const QString &md5);
     void onDownloadError(const QString &error);
 
 private slots:
@@ -69,6 +73,7 @@ private:
     void showDownloadError(const QString &error);
     void sampleSpeed();
     void takeSpeedSample(qint64 minimumIntervalMs);
+    void setHighlighted(QPushButton *button, bool highlighted);
     void stopTimers();
 
     QLabel *titleLabel = nullptr;
@@ -97,10 +102,9 @@ private:
     QString downloadedFilePath;
     QTimer *progressTimer = nullptr;
     QTimer *speedTimer = nullptr;
+    /** When the speed was last shown, in milliseconds since the epoch; 0 means never. */
     qint64 lastSampleTime = 0;
-    qint64 bytesSinceSample = 0;
-    /** Bytes of the previous progress report of the current transfer. */
-    qint64 lastReportedBytes = 0;
+    TransferRate speedMeter;
 
     friend class tst_DownloadUpdateDialog;
     friend class tst_UpdateFlow;

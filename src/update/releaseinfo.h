@@ -15,4 +15,6 @@ struct ReleaseInfo
     QString platform;
     /** Installer size in bytes; 0 when the manifest gives none. */
     qint64 fileSize = 0;
+    /** Expected MD5 of the installer at downloadUrl, hexadecimal; empty when none is given. */
+    QString md5;
 };

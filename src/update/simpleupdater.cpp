@@ -1,6 +1,7 @@
 #include "update/simpleupdater.h"
 
 #include "app/buildconfig.h"
+#include "update/downloadupdatedialog.h"
 #include "update/updatedialog.h"
 
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+#include <QTextDocumentFragment>
 #include <QVersionNumber>
 #include <QtDebug>
 
@@ -32,6 +34,14 @@ QJsonObject platformEntry(const QJsonObject &release)
     return {};
 }
 
+/** The release notes as the change log of the download dialog: lines of plain text. */
+QString plainChangeLog(const QString &description)
+{
+    if (!Qt::mightBeRichText(description))
+        return description;
+    return QTextDocumentFragment::fromHtml(description).toPlainText();
+}
+
 } // namespace
 
 SimpleUpdater::SimpleUpdater(QObject *parent)
@@ -50,6 +60,11 @@ void SimpleUpdater::setUpdateUrl(const QString &url)
     updateUrl = url;
 }
 
+void SimpleUpdater::setTransferTimeout(int ms)
+{
+    transferTimeoutMs = ms;
+}
+
 void SimpleUpdater::checkForUpdatesSilently()
 {
     if (updateUrl.isEmpty()) {
@@ -62,7 +77,11 @@ void SimpleUpdater::checkForUpdatesSilently()
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Pagivo/%1").arg(QLatin1String(appVersion)));
     request.setRawHeader("Accept", "application/json");
+    // A server that accepts and then says nothing must not keep the check pending forever.
+    request.setTransferTimeout(transferTimeoutMs);
+    manifestBody.clear();
     currentReply = networkManager->get(request);
+    connect(currentReply, &QNetworkReply::readyRead, this, &SimpleUpdater::onManifestData);
     connect(currentReply, &QNetworkReply::finished, this, &SimpleUpdater::onUpdateCheckFinished);
     connect(currentReply, &QNetworkReply::downloadProgress, this,
             &SimpleUpdater::onDownloadProgress);
@@ -78,6 +97,16 @@ void SimpleUpdater::abandonPendingCheck()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
+    manifestBody.clear();
+}
+
+void SimpleUpdater::onManifestData()
+{
+    // Read as it arrives, so that an endless answer is cut off at the limit instead of
+    // filling memory; an oversized manifest counts as no update at all.
+    manifestBody += currentReply->readAll();
+    if (manifestBody.size() > maximumManifestSize)
+        abandonPendingCheck();
 }
 
 void SimpleUpdater::onUpdateCheckFinished()
@@ -86,19 +115,31 @@ void SimpleUpdater::onUpdateCheckFinished()
         return;
     QNetworkReply *reply = std::exchange(currentReply, nullptr);
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = std::exchange(manifestBody, {}) + reply->readAll();
     reply->deleteLater();
 
     if (error != QNetworkReply::NoError || !parseReleaseManifest(body))
         return;
-    if (!isNewerVersion(latestRelease.version, QString::fromLatin1(appVersion)))
-        return;
-    if (isSkipped(latestRelease.version))
+    const bool newer = isNewerVersion(latestRelease.version, QString::fromLatin1(appVersion));
+    reportRelease(newer);
+    if (!newer || isSkipped(latestRelease.version))
         return;
 
     auto *dialog = new UpdateDialog(latestRelease);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The notice has no parent; without this it would keep the program running after the
+    // main window has closed.
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
     dialog->show();
+}
+
+void SimpleUpdater::reportRelease(bool newer)
+{
+    const QString size = latestRelease.fileSize > 0
+            ? DownloadUpdateDialog::formatFileSize(latestRelease.fileSize)
+            : QString();
+    emit versionInfoReceived(latestRelease.version, newer, latestRelease.downloadUrl,
+                             plainChangeLog(latestRelease.description), latestRelease.md5, size);
 }
 
 void SimpleUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -143,6 +184,7 @@ bool SimpleUpdater::parseReleaseManifest(const QByteArray &manifest)
         latestRelease.platform = currentPlatformName;
         latestRelease.downloadUrl = platform.value(QLatin1String("downloadUrl")).toString();
         latestRelease.fileSize = platform.value(QLatin1String("fileSize")).toVariant().toLongLong();
+        latestRelease.md5 = platform.value(QLatin1String("md5")).toString();
         return true;
     }
     return false;

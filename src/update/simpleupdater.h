@@ -2,6 +2,7 @@
 
 #include "update/releaseinfo.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +11,9 @@ class QNetworkReply;
 
 /**
  * The silent start-up check: fetches the release manifest, takes its first release for this
- * platform and, when that release is newer than the running version and was not skipped,
- * opens the update notice. It never reports anything else to the user.
+ * platform, hands it on through versionInfoReceived() and, when that release is newer than
+ * the running version and was not skipped, opens the update notice. It never reports a
+ * failure to the user.
  */
 class SimpleUpdater : public QObject
 {
@@ -23,6 +25,12 @@ public:
 
     /** The address of the release manifest; not validated. */
     void setUpdateUrl(const QString &url);
+
+    /** A check gives up after \a ms without data (30 s unless set). */
+    void setTransferTimeout(int ms);
+
+    /** Manifests are a few kilobytes; a longer answer is abandoned unread. */
+    static constexpr qint64 maximumManifestSize = 1024 * 1024;
 
     /**
      * Fetches the manifest in the background. A check still pending is abandoned without
@@ -41,18 +49,34 @@ public:
      */
     bool parseReleaseManifest(const QByteArray &manifest);
 
+signals:
+    /**
+     * The release a check read, newer or not: its version, whether it is newer than the
+     * running version, the installer address, the change log as plain text, the installer's
+     * expected MD5 and its size as display text (each empty when the manifest gives none).
+     * Skipped versions are reported too; only the notice keeps quiet about them.
+     */
+    void versionInfoReceived(const QString &latestVersion, bool hasUpdate, const QString &updateUrl,
+                             const QString &updateLog, const QString &checksumMD5,
+                             const QString &updateSize);
+
 private slots:
     void onUpdateCheckFinished();
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
     void abandonPendingCheck();
+    void onManifestData();
+    void reportRelease(bool newer);
     static bool isSkipped(const QString &version);
 
     QNetworkAccessManager *networkManager = nullptr;
     QNetworkReply *currentReply = nullptr;
     QString updateUrl;
     ReleaseInfo latestRelease;
+    /** What the pending check has read so far. */
+    QByteArray manifestBody;
+    int transferTimeoutMs = 30000;
 
     friend class tst_SimpleUpdater;
 };

@@ -86,6 +86,51 @@ QPixmap textImage(int height, const QList<QPair<int, int>> &lightRows)
     return QPixmap::fromImage(image);
 }
 
+/**
+ * A dark image 10 pixels wide whose rows carry their number in green and blue, so that a
+ * drawing can be read back row by row; \a lightRows have a light red channel.
+ */
+QPixmap rowCodedImage(int height, const QList<int> &lightRows = {})
+{
+    QImage image(10, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const int red = lightRows.contains(y) ? 255 : 40;
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(red, y & 0xff, y >> 8));
+    }
+    return QPixmap::fromImage(image);
+}
+
+/**
+ * The gap pattern of textImage(200, whiteRows(95, 99) + whiteRows(105, 108)) in \a format,
+ * as the image loader keeps it; the upper gap is white but fully transparent.
+ */
+QPixmap transparentGapImage(QImage::Format format)
+{
+    QImage image(10, 200, QImage::Format_ARGB32);
+    image.fill(qRgb(40, 40, 40));
+    for (int y = 95; y <= 108; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (y <= 99)
+                image.setPixel(x, y, qRgba(255, 255, 255, 0));
+            else if (y >= 105)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    if (format == QImage::Format_Indexed8) {
+        QImage indexed(image.size(), QImage::Format_Indexed8);
+        indexed.setColorTable({qRgb(40, 40, 40), qRgba(255, 255, 255, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                indexed.setPixel(x, y, qAlpha(pixel) == 0 ? 1 : qRed(pixel) == 255 ? 2 : 0);
+            }
+        }
+        return QPixmap::fromImage(indexed, Qt::NoFormatConversion);
+    }
+    return QPixmap::fromImage(image.convertToFormat(format), Qt::NoFormatConversion);
+}
+
 QList<QPair<int, int>> whiteRows(int first, int last)
 {
     QList<QPair<int, int>> rows;
@@ -121,6 +166,8 @@ private slots:
     void snapOnSingleSegment();
     void pageJoinsDrawEveryRowOnce_data();
     void pageJoinsDrawEveryRowOnce();
+    void noPageBelowTheImage_data();
+    void noPageBelowTheImage();
 
 private:
     static QList<double> tops(const SegmentChain &doc);
@@ -162,7 +209,7 @@ QList<int> tst_PageItem::drawnRows(const PageItem &segment)
     QList<int> rows;
     for (int y = 0; y < canvas.height(); ++y) {
         const QRgb pixel = canvas.pixel(0, y);
-        const int row = qRed(pixel) + (qGreen(pixel) << 8);
+        const int row = qGreen(pixel) + (qBlue(pixel) << 8);
         if (qAlpha(pixel) == 255 && (rows.isEmpty() || rows.last() != row))
             rows.append(row);
     }
@@ -395,6 +442,13 @@ void tst_PageItem::snapBreak_data()
     QTest::newRow("fractional band top") << textImage(210, whiteRows(100, 100)) << 105.0 << 100.25;
     // Rows 110 to 114 lie below the image and are not searched.
     QTest::newRow("band cut at the image bottom") << textImage(110, {{105, 5}}) << 100.0 << 105.0;
+    // The light rows are found in the image's own format; a transparent white row counts
+    // as light, as its colour is light.
+    QTest::newRow("ARGB32") << transparentGapImage(QImage::Format_ARGB32) << 100.0 << 95.0;
+    QTest::newRow("palette with a transparent entry")
+            << transparentGapImage(QImage::Format_Indexed8) << 100.0 << 95.0;
+    QTest::newRow("Grayscale16, alpha dropped")
+            << transparentGapImage(QImage::Format_Grayscale16) << 100.0 << 95.0;
 }
 
 void tst_PageItem::snapBreak()
@@ -454,13 +508,8 @@ void tst_PageItem::pageJoinsDrawEveryRowOnce()
     QFETCH(QList<double>, deltas);
     QFETCH(bool, snap);
 
-    // Each row's number is written into its colour.
-    QImage image(2, 315, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(y & 0xff, y >> 8, 0));
-    }
-    SegmentChain doc(QPixmap::fromImage(image), {105, 105, 105});
+    const QPixmap image = rowCodedImage(315);
+    SegmentChain doc(image, {105, 105, 105});
     for (int i = 0; i < deltas.size(); ++i)
         doc.at(i)->moveBreak(deltas.at(i));
     if (snap)
@@ -469,6 +518,56 @@ void tst_PageItem::pageJoinsDrawEveryRowOnce()
     QList<int> rows;
     for (const PageItem *segment : doc.segments)
         rows += drawnRows(*segment);
+    QList<int> everyRow;
+    for (int y = 0; y < image.height(); ++y)
+        everyRow.append(y);
+    QCOMPARE(rows, everyRow);
+}
+
+void tst_PageItem::noPageBelowTheImage_data()
+{
+    QTest::addColumn<QPixmap>("image");
+    QTest::addColumn<QList<double>>("heights");
+    QTest::addColumn<double>("releaseY");
+    QTest::addColumn<double>("lastTop");
+
+    // Pages of 110 rows search 33 rows from row 93.5; the only light row, the image's last,
+    // would put the break at 102.5, and the last page would start at row 103, below it.
+    QTest::newRow("snapped onto the last row")
+            << rowCodedImage(103, {102}) << QList<double> {110, 110} << -1.0 << 102.0;
+    // The last page holds row 300 only; the 60 % limit of the pair would put the break at
+    // row 310, below the image, so it stays where it is.
+    QTest::newRow("dragged to the limit over a one-row page")
+            << rowCodedImage(301) << QList<double> {100, 100, 100, 100} << 130.0 << 300.0;
+    // The same drag over a last page of 51 rows stays inside the image and keeps the limit.
+    QTest::newRow("dragged to the limit inside the image")
+            << rowCodedImage(351) << QList<double> {100, 100, 100, 100} << 130.0 << 310.0;
+}
+
+void tst_PageItem::noPageBelowTheImage()
+{
+    QFETCH(QPixmap, image);
+    QFETCH(QList<double>, heights);
+    QFETCH(double, releaseY);
+    QFETCH(double, lastTop);
+
+    SegmentChain doc(image, heights);
+    const int above = doc.segments.size() - 2;
+    if (releaseY < 0) {
+        snapAll(doc);
+    } else {
+        // Grabbed 10 rows into the handle, released below the pair's 60 % limit.
+        send(doc, {hover(above, 5, 110), press(above, 5, 110), release(above, 5, releaseY)});
+    }
+    QCOMPARE(doc.segments.last()->sourceRect.top(), lastTop);
+
+    // Every page shows rows of the image, and every row is on exactly one page.
+    QList<int> rows;
+    for (const PageItem *segment : doc.segments) {
+        const QList<int> drawn = drawnRows(*segment);
+        QVERIFY2(!drawn.isEmpty(), qPrintable(QString::number(segment->pageIndex())));
+        rows += drawn;
+    }
     QList<int> everyRow;
     for (int y = 0; y < image.height(); ++y)
         everyRow.append(y);

@@ -39,6 +39,7 @@ private slots:
     void pageNumbersSurviveNewDocument();
     void droppedFileOpens_data();
     void droppedFileOpens();
+    void nonLocalDropIsIgnored_data();
     void nonLocalDropIsIgnored();
     void snappingMovesBreaksOntoBlankRows();
     void smartBreaksSwitchRepaginates();
@@ -313,16 +314,24 @@ void tst_DocumentCommands::pageNumbersSurviveNewDocument()
 void tst_DocumentCommands::droppedFileOpens_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "drop.png";
-    QTest::newRow("blanks and Chinese") << "长 图 片.png";
+    QTest::addColumn<QString>("host");
+    QTest::newRow("plain") << "drop.png" << QString();
+    QTest::newRow("blanks and Chinese") << "长 图 片.png" << QString();
+    QTest::newRow("file://localhost/") << "drop.png"
+                                       << "localhost";
+    QTest::newRow("file://LocalHost/") << "drop.png"
+                                       << "LocalHost";
 }
 
 void tst_DocumentCommands::droppedFileOpens()
 {
     QFETCH(QString, name);
+    QFETCH(QString, host);
     const QString path = writeImage(name, whiteImage(100, 300));
     const QString other = writeImage(QStringLiteral("second.png"), whiteImage(200, 300));
-    drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(other)});
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setHost(host);
+    drop({url, QUrl::fromLocalFile(other)});
     QCOMPARE(window->pixmap.width(), 100);
     QCOMPARE(pages(window->pageScene.get()).size(), 3);
     QString folder;
@@ -330,11 +339,22 @@ void tst_DocumentCommands::droppedFileOpens()
     QVERIFY2(folder.isEmpty(), "a drop must not change the remembered folder");
 }
 
+void tst_DocumentCommands::nonLocalDropIsIgnored_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::newRow("web address") << QList<QUrl> {
+            QUrl(QStringLiteral("https://example.invalid/a.png"))};
+    QTest::newRow("no URL") << QList<QUrl> {};
+    // Windows would connect to the host named to open such a file.
+    QTest::newRow("network share") << QList<QUrl> {QUrl(QStringLiteral("file://host/share/x.png"))};
+}
+
 void tst_DocumentCommands::nonLocalDropIsIgnored()
 {
-    drop({QUrl(QStringLiteral("https://example.invalid/long.png"))});
-    drop({});
+    QFETCH(QList<QUrl>, urls);
+    drop(urls);
     QVERIFY(window->pixmap.isNull());
+    // Not even the refusal toast: the drop was not taken.
     QCOMPARE(toastText(), QString());
 }
 

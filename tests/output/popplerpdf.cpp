@@ -59,16 +59,25 @@ QStringList PopplerPdf::imageEncodings() const
     return encodings;
 }
 
-QList<QImage> PopplerPdf::images() const
+QList<QImage> PopplerPdf::images(const QString &type) const
 {
+    // pdfimages numbers the files in the order of its list, which names each one's type.
+    QStringList types;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2))
+        types << line.simplified().section(QLatin1Char(' '), 2, 2);
+
     const QTemporaryDir dir;
     run(QStringLiteral("pdfimages"),
         {QStringLiteral("-png"), file, dir.filePath(QStringLiteral("image"))});
     QList<QImage> result;
     const QStringList names =
             QDir(dir.path()).entryList({QStringLiteral("image-*.png")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        result << QImage(dir.filePath(name));
+    for (int i = 0; i < names.size() && i < types.size(); ++i) {
+        if (types.at(i) == type)
+            result << QImage(dir.filePath(names.at(i)));
+    }
     return result;
 }
 

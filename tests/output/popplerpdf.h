@@ -24,8 +24,11 @@ public:
     QList<QSize> imageSizes() const;
     /** How each embedded image is stored ("jpeg", "image" for Flate, ...), in page order. */
     QStringList imageEncodings() const;
-    /** The embedded images as poppler decodes them, in page order. */
-    QList<QImage> images() const;
+    /**
+     * The embedded images of \a type as poppler decodes them, in page order: "image" for
+     * the pictures, "smask" for their soft masks (their alpha).
+     */
+    QList<QImage> images(const QString &type = QStringLiteral("image")) const;
     /** Page \a page (counted from 1) rendered at \a dpi. */
     QImage renderPage(int page, int dpi) const;
 

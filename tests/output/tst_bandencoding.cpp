@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 class tst_BandEncoding : public QObject
@@ -27,7 +29,8 @@ private slots:
     void isFlatColoured();
     void exportKeepsEveryBandAtFullResolution_data();
     void exportKeepsEveryBandAtFullResolution();
-    void screenDrawingIsUnchanged();
+    void drawsTheBandsPixels_data();
+    void drawsTheBandsPixels();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -53,6 +56,41 @@ int largestDifference(const QImage &a, const QImage &b)
         }
     }
     return largest;
+}
+
+/** Stripes of 20 rows, alternately dark and light, as flat as a screenshot. */
+QImage stripedImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const QRgb colour = (y / 20) % 2 ? qRgb(30, 40, 120) : qRgb(250, 240, 200);
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, colour);
+    }
+    return image;
+}
+
+/**
+ * The rows of page render \a actual that differ from \a expected, leaving out the rows where
+ * \a expected blends two colours: poppler blends the row where a colour changes a little
+ * differently for one large image than for several small ones.
+ */
+QList<int> rowsThatDiffer(const QImage &actual, const QImage &expected)
+{
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+    QList<int> rows;
+    for (int y = 0; y < std::min(a.height(), e.height()); ++y) {
+        const QRgb *expectedRow = reinterpret_cast<const QRgb *>(e.constScanLine(y));
+        const bool blended = std::any_of(expectedRow, expectedRow + e.width(), [](QRgb pixel) {
+            return pixel != qRgb(255, 255, 255) && pixel != qRgb(30, 40, 120)
+                    && pixel != qRgb(250, 240, 200);
+        });
+        if (!blended && std::memcmp(a.constScanLine(y), expectedRow, size_t(e.bytesPerLine())))
+            rows.append(y);
+    }
+    if (a.size() != e.size())
+        rows.append(-1);
+    return rows;
 }
 
 } // namespace
@@ -125,24 +163,83 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
         QVERIFY2(difference >= 0 && difference < 64, qPrintable(QString::number(difference)));
 }
 
-void tst_BandEncoding::screenDrawingIsUnchanged()
+void tst_BandEncoding::drawsTheBandsPixels_data()
 {
-    const QImage band = makeComicImage(300, 400);
-    const QPixmap pixmap = QPixmap::fromImage(band);
-    const QRectF target(3.5, 7.25, 150, 200);
-    QImage expected(200, 250, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    QImage drawn = expected;
-    {
-        QPainter painter(&expected);
-        painter.drawPixmap(target, pixmap, pixmap.rect());
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<qint64>("stripLimit");
+    QTest::addColumn<QList<int>>("stripRows");
+
+    // The band is rows 50 to 449 of a 300-pixel-wide striped image.
+    QTest::newRow("screen") << false << BandEncoding::stripPixels << QList<int> {};
+    QTest::newRow("screen, never in strips") << false << qint64(300 * 64) << QList<int> {};
+    QTest::newRow("PDF, flat band stored losslessly")
+            << true << BandEncoding::stripPixels << QList<int> {400};
+    QTest::newRow("PDF, giant band in strips")
+            << true << qint64(300 * 64) << QList<int> {64, 64, 64, 64, 64, 64, 16};
+    QTest::newRow("PDF, strips of one row") << true << qint64(299) << QList<int>(400, 1);
+}
+
+void tst_BandEncoding::drawsTheBandsPixels()
+{
+    QFETCH(bool, pdf);
+    QFETCH(qint64, stripLimit);
+    QFETCH(QList<int>, stripRows);
+
+    const QImage image = stripedImage(300, 500);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    const QRect source(0, 50, 300, 400);
+    const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit) {
+        BandEncoding::drawBand(&painter, target, pixmap, source, limit);
+    };
+
+    if (!pdf) {
+        // On screen the band is drawn exactly as drawPixmap() draws it.
+        const QRectF target(3.5, 7.25, 150, 200);
+        QImage expected(200, 250, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QImage drawn = expected;
+        {
+            QPainter painter(&expected);
+            painter.drawPixmap(target, pixmap, source);
+        }
+        {
+            QPainter painter(&drawn);
+            draw(painter, target, stripLimit);
+            QVERIFY(!painter.testRenderHint(QPainter::LosslessImageRendering));
+        }
+        QCOMPARE(drawn, expected);
+        return;
     }
-    {
-        QPainter painter(&drawn);
-        BandEncoding::drawBand(&painter, target, pixmap, pixmap.rect());
-        QVERIFY(!painter.testRenderHint(QPainter::LosslessImageRendering));
+
+    // On a PDF each strip is an image of its own at the band's own pixels, and together
+    // they show the band in the place where it would be drawn in one piece.
+    const QTemporaryDir dir;
+    const auto exportBand = [&](const QString &name, qint64 limit) {
+        const QString path = dir.filePath(name);
+        const PdfExporter exporter([&](QPainter &painter, QPrinter &) {
+            draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit);
+        });
+        return exporter.write(path) ? path : QString();
+    };
+    const QString path = exportBand(QStringLiteral("strips.pdf"), stripLimit);
+    QVERIFY(!path.isEmpty());
+    const PopplerPdf strips(path);
+    QCOMPARE(strips.imageEncodings(), QStringList(stripRows.size(), QStringLiteral("image")));
+    const QList<QImage> images = strips.images();
+    QCOMPARE(images.size(), stripRows.size());
+    QImage joined(300, 400, QImage::Format_RGB32);
+    QPainter joining(&joined);
+    int top = 0;
+    for (int i = 0; i < images.size(); ++i) {
+        QCOMPARE(images.at(i).size(), QSize(300, stripRows.at(i)));
+        joining.drawImage(0, top, images.at(i));
+        top += images.at(i).height();
     }
-    QCOMPARE(drawn, expected);
+    joining.end();
+    QCOMPARE(largestDifference(joined, image.copy(source)), 0);
+
+    const PopplerPdf whole(exportBand(QStringLiteral("whole.pdf"), BandEncoding::stripPixels));
+    QCOMPARE(rowsThatDiffer(strips.renderPage(1, 120), whole.renderPage(1, 120)), QList<int>());
 }
 
 QTEST_MAIN(tst_BandEncoding)

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsScene>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
@@ -54,6 +57,101 @@ int darkest(const QImage &image, const QRect &rect)
     return result;
 }
 
+/**
+ * A page of text lines 140 pixels wide (pages of 200 rows) and 500 rows tall, in five
+ * colours: two light gaps in the snap bands, at rows 176 to 191 and 400 to 415, and
+ * dashes everywhere else. Gaps and dashes keep to the 16-row blocks of a JPEG, which then
+ * keeps the gaps light. With \a alpha, the second gap is transparent white and the
+ * dashes' ends half transparent white, which survives premultiplying exactly.
+ */
+QImage formatFixture(bool alpha)
+{
+    QImage image(140, 500, QImage::Format_ARGB32);
+    const QList<QRgb> inks {qRgb(40, 60, 90), qRgb(150, 30, 30), qRgb(20, 110, 40)};
+    for (int y = 0; y < image.height(); ++y) {
+        const bool gap = (y >= 176 && y < 192) || (y >= 400 && y < 416);
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb colour = qRgb(236, 240, 244);
+            if (!gap && (x / 8 + y / 16) % 2 == 0)
+                colour = inks.at((y / 16) % 3);
+            if (alpha && y >= 400 && y < 416)
+                colour = qRgba(255, 255, 255, 0);
+            else if (alpha && !gap && x % 8 == 7)
+                colour = qRgba(255, 255, 255, 128);
+            image.setPixel(x, y, colour);
+        }
+    }
+    return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+/** \a image with a palette of exactly its colours, alpha included. */
+QImage withPalette(const QImage &image)
+{
+    QList<QRgb> palette;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!palette.contains(image.pixel(x, y)))
+                palette.append(image.pixel(x, y));
+        }
+    }
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(palette);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            indexed.setPixel(x, y, uint(palette.indexOf(image.pixel(x, y))));
+    }
+    return indexed;
+}
+
+/** The band images of a PDF joined top to bottom, with their alpha where it has any. */
+QImage joinedPages(const PopplerPdf &pdf)
+{
+    const QList<QImage> pages = pdf.images();
+    const QList<QImage> masks = pdf.images(QStringLiteral("smask"));
+    int height = 0;
+    for (const QImage &page : pages)
+        height += page.height();
+    QImage joined(pages.isEmpty() ? 0 : pages.first().width(), height, QImage::Format_ARGB32);
+    int top = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QImage page = pages.at(i).convertToFormat(QImage::Format_RGB32);
+        const QImage mask = masks.size() == pages.size()
+                ? masks.at(i).convertToFormat(QImage::Format_Grayscale8)
+                : QImage();
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const int alpha = mask.isNull() ? 255 : mask.constScanLine(y)[x];
+                joined.setPixel(x, top + y, (page.pixel(x, y) & 0xffffff) | uint(alpha) << 24);
+            }
+        }
+        top += page.height();
+    }
+    return joined;
+}
+
+/** The largest difference of any channel where a pixel is seen, and of the alpha. */
+int largestVisibleDifference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return -1;
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = e.pixel(x, y);
+            largest = std::max(largest, std::abs(qAlpha(p) - qAlpha(q)));
+            // The colour of a fully transparent pixel is never seen.
+            if (qAlpha(q) > 0)
+                largest =
+                        std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                  std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
 } // namespace
 
 class tst_PdfExporter : public QObject
@@ -65,11 +163,15 @@ private slots:
     void init();
     void layouts_data();
     void layouts();
+    void everyFormatComesOutRight_data();
+    void everyFormatComesOutRight();
     void pageNumbersFollowTheSwitch();
     void successReplacesFileAndNamesIt();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
+    void noDocumentWritesNothing_data();
+    void noDocumentWritesNothing();
     void englishTexts_data();
     void englishTexts();
     void folderToRemember_data();
@@ -174,6 +276,82 @@ void tst_PdfExporter::layouts()
     QCOMPARE(pdf.imageSizes(), expected);
 }
 
+void tst_PdfExporter::everyFormatComesOutRight_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QByteArray>("fileFormat");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<QStringList>("magick");
+
+    const QImage opaque = formatFixture(false);
+    const QImage alpha = formatFixture(true);
+    const auto row = [](const char *name, const QImage &image, const char *format,
+                        int tolerance = 0, bool progressive = false) {
+        QTest::newRow(name) << image << QByteArray(format) << progressive << tolerance
+                            << QStringList();
+    };
+    // Kinds of file Qt does not write, made from Qt's PNG by ImageMagick.
+    const auto magickRow = [](const char *name, const QImage &image, const char *format,
+                              const QStringList &options) {
+        QTest::newRow(name) << image << QByteArray(format) << false << 0 << options;
+    };
+    row("palette", withPalette(opaque), "png");
+    row("palette with transparent entries", withPalette(alpha), "png");
+    row("grey", opaque.convertToFormat(QImage::Format_Grayscale8), "png");
+    row("16-bit grey", opaque.convertToFormat(QImage::Format_Grayscale16), "png");
+    row("1-bit", opaque.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), "png");
+    row("16-bit RGB", opaque.convertToFormat(QImage::Format_RGBX64), "png");
+    row("RGBA", alpha, "png");
+    row("8-bit BMP", withPalette(opaque), "bmp");
+    row("TIFF", opaque, "tiff");
+    // Lossy files: the pages are compared with the decoded image, which they store as JPEG
+    // again unless it is flat enough to store losslessly.
+    row("JPEG", opaque, "jpeg", 64);
+    row("progressive JPEG", opaque, "jpeg", 64, true);
+    row("grey JPEG", opaque.convertToFormat(QImage::Format_Grayscale8), "jpeg", 64);
+    row("WebP", opaque, "webp", 64);
+    magickRow("interlaced PNG", opaque, "png",
+              {QStringLiteral("-interlace"), QStringLiteral("PNG")});
+    magickRow("grey with alpha", alpha, "png",
+              {QStringLiteral("-colorspace"), QStringLiteral("Gray"), QStringLiteral("-define"),
+               QStringLiteral("png:color-type=4")});
+    magickRow("GIF", opaque, "gif", {});
+}
+
+void tst_PdfExporter::everyFormatComesOutRight()
+{
+    QFETCH(QImage, image);
+    QFETCH(QByteArray, fileFormat);
+    QFETCH(bool, progressive);
+    QFETCH(int, tolerance);
+    QFETCH(QStringList, magick);
+
+    QVERIFY2(QImageReader::supportedImageFormats().contains(fileFormat),
+             "Qt's image-format plugins are missing (Debian: qt6-image-formats-plugins)");
+    const QString path = outputDir + QStringLiteral("/image.") + QString::fromLatin1(fileFormat);
+    const bool byMagick = !magick.isEmpty() || fileFormat == "gif";
+    const QString written = byMagick ? outputDir + QStringLiteral("/source.png") : path;
+    QImageWriter writer(written, byMagick ? QByteArray("png") : fileFormat);
+    writer.setProgressiveScanWrite(progressive);
+    QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+    if (byMagick)
+        QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                                   QStringList {written} + magick + QStringList {path}),
+                 0);
+
+    MainWindow window;
+    window.loadImage(path);
+    const QString pdfPath = outputDir + QStringLiteral("/image.pdf");
+    QVERIFY(window.exportPdf(pdfPath));
+
+    // Snapping moves the two breaks into the gaps, the second to row 400.4.
+    const PopplerPdf pdf(pdfPath);
+    QCOMPARE(pdf.imageSizes(), (QList<QSize> {QSize(140, 176), QSize(140, 224), QSize(140, 100)}));
+    const int difference = largestVisibleDifference(joinedPages(pdf), QImage(path));
+    QVERIFY2(difference >= 0 && difference <= tolerance, qPrintable(QString::number(difference)));
+}
+
 void tst_PdfExporter::pageNumbersFollowTheSwitch()
 {
     const auto window = openDocument();
@@ -253,19 +431,46 @@ void tst_PdfExporter::failedExportKeepsWhatWasThere()
 
 void tst_PdfExporter::failedJobKeepsExistingPdf()
 {
-    // A printer that gives up before the document is finished.
+    // The printer finishes without an error, but what reached the disk is cut short, as on
+    // a full disk: the printer goes on writing to a file that is no longer the one named.
     const QString path = outputDir + QStringLiteral("/long.pdf");
     const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
     QVERIFY(writeFile(path, older));
-    const PdfExporter exporter([](QPainter &painter, QPrinter &) {
+    const PdfExporter exporter([](QPainter &painter, QPrinter &printer) {
         painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
-        painter.end();
+        const QString partial = printer.outputFileName();
+        QFile::remove(partial);
+        writeFile(partial, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
     });
 
     QVERIFY(!exporter.write(path));
 
     QCOMPARE(contentsOf(path), older);
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::noDocumentWritesNothing_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("nothing loaded") << QString();
+    QTest::newRow("only load refused") << QStringLiteral("tiny.png");
+}
+
+void tst_PdfExporter::noDocumentWritesNothing()
+{
+    QFETCH(QString, refused);
+    MainWindow window;
+    if (!refused.isEmpty()) {
+        const QString tiny = outputDir + QLatin1Char('/') + refused;
+        QVERIFY(QImage(10, 500, QImage::Format_RGB32).save(tiny));
+        window.loadImage(tiny);
+    }
+    const QStringList before = filesIn(outputDir);
+    const QString path = outputDir + QStringLiteral("/empty.pdf");
+
+    QVERIFY(!window.exportPdf(path));
+
+    QCOMPARE(filesIn(outputDir), before);
 }
 
 void tst_PdfExporter::englishTexts_data()

@@ -5,6 +5,7 @@
 #include "support/testenvironment.h"
 
 #include <QGraphicsScene>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -39,7 +40,7 @@ private slots:
     void emptySceneDrawsNothing();
 
 private:
-    QString printToPdf(int fromPage, int toPage, int *printed = nullptr);
+    QString printToPdf(const QPageRanges &ranges, int *printed = nullptr);
     int sheetOnPage(const PopplerPdf &pdf, int page) const;
 
     std::unique_ptr<TestEnvironment> environment;
@@ -83,14 +84,14 @@ void tst_SheetPrinter::init()
     }
 }
 
-QString tst_SheetPrinter::printToPdf(int fromPage, int toPage, int *printed)
+QString tst_SheetPrinter::printToPdf(const QPageRanges &ranges, int *printed)
 {
     const QString fileName = environment->dir() + QStringLiteral("/printed.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    printer.setFromTo(fromPage, toPage);
+    printer.setPageRanges(ranges);
     QPainter painter;
     if (!painter.begin(&printer))
         return QString();
@@ -116,24 +117,31 @@ int tst_SheetPrinter::sheetOnPage(const PopplerPdf &pdf, int page) const
 
 void tst_SheetPrinter::pageRange_data()
 {
-    QTest::addColumn<int>("fromPage");
-    QTest::addColumn<int>("toPage");
+    QTest::addColumn<QPageRanges>("ranges");
     QTest::addColumn<QList<int>>("sheets");
 
-    QTest::newRow("no range chosen") << 0 << 0 << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    QTest::newRow("3 to 5") << 3 << 5 << QList<int> {3, 4, 5};
-    QTest::newRow("last sheet alone") << 10 << 10 << QList<int> {10};
-    QTest::newRow("range past the end") << 9 << 15 << QList<int> {9, 10};
+    const auto ranges = [](const QList<QPair<int, int>> &spans) {
+        QPageRanges result;
+        for (const auto &span : spans)
+            result.addRange(span.first, span.second);
+        return result;
+    };
+    QTest::newRow("no range chosen") << QPageRanges() << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("3 to 5") << ranges({{3, 5}}) << QList<int> {3, 4, 5};
+    QTest::newRow("last sheet alone") << ranges({{10, 10}}) << QList<int> {10};
+    QTest::newRow("range past the end") << ranges({{9, 15}}) << QList<int> {9, 10};
+    // What the print dialog makes of "2,5" and of "1-2,7-8".
+    QTest::newRow("2,5") << ranges({{2, 2}, {5, 5}}) << QList<int> {2, 5};
+    QTest::newRow("1-2,7-8") << ranges({{1, 2}, {7, 8}}) << QList<int> {1, 2, 7, 8};
 }
 
 void tst_SheetPrinter::pageRange()
 {
-    QFETCH(int, fromPage);
-    QFETCH(int, toPage);
+    QFETCH(QPageRanges, ranges);
     QFETCH(QList<int>, sheets);
 
     int printed = 0;
-    const PopplerPdf pdf(printToPdf(fromPage, toPage, &printed));
+    const PopplerPdf pdf(printToPdf(ranges, &printed));
     QCOMPARE(printed, sheets.size());
     QCOMPARE(pdf.pageCount(), sheets.size());
     QList<int> found;
@@ -146,7 +154,7 @@ void tst_SheetPrinter::emptySceneDrawsNothing()
 {
     sheetScene->clear();
     int printed = -1;
-    const PopplerPdf pdf(printToPdf(0, 0, &printed));
+    const PopplerPdf pdf(printToPdf(QPageRanges(), &printed));
     QCOMPARE(printed, 0);
     QCOMPARE(pdf.pageCount(), 1);
 }

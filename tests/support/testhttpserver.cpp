@@ -14,6 +14,8 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 302:
         return "Found";
     case 404:
@@ -127,12 +129,30 @@ void TestHttpServer::readRequest(QTcpSocket *socket)
     Response response;
     response.status = 404;
     response.body = "not found";
-    response = responses.value(path, response);
+    response = rangeOf(responses.value(path, response), request);
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, socket,
                            [this, socket, response] { respond(socket, response); });
     else
         respond(socket, response);
+}
+
+TestHttpServer::Response TestHttpServer::rangeOf(const Response &response, const Request &request)
+{
+    const QByteArray range = request.headers.value("range");
+    if (!response.acceptRanges || response.status != 200 || !range.startsWith("bytes=")
+        || !range.endsWith('-'))
+        return response;
+    const qint64 first = range.mid(6, range.size() - 7).toLongLong();
+    Response part = response;
+    part.status = 206;
+    part.body = response.body.mid(first);
+    part.contentRange = "bytes " + QByteArray::number(first) + '-'
+            + QByteArray::number(response.body.size() - 1) + '/'
+            + QByteArray::number(response.body.size());
+    if (part.dropAfter >= 0)
+        part.dropAfter = std::max<qint64>(0, part.dropAfter - first);
+    return part;
 }
 
 QByteArray TestHttpServer::header(const Response &response)
@@ -144,6 +164,10 @@ QByteArray TestHttpServer::header(const Response &response)
         text += "Location: " + response.location + "\r\n";
     if (response.announceLength)
         text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.acceptRanges)
+        text += "Accept-Ranges: bytes\r\n";
+    if (!response.contentRange.isEmpty())
+        text += "Content-Range: " + response.contentRange + "\r\n";
     text += "Connection: close\r\n\r\n";
     return text;
 }
@@ -160,26 +184,34 @@ void TestHttpServer::sendBody(QTcpSocket *socket, const Response &response)
             response.dropAfter >= 0 ? response.body.left(response.dropAfter) : response.body;
     if (response.chunkSize <= 0) {
         socket->write(body);
-        if (response.dropAfter >= 0) {
-            // Make sure the partial body is on the wire, then cut the connection.
-            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(1000)) { }
-            socket->abort();
-            return;
-        }
-        socket->disconnectFromHost();
+        endResponse(socket, response);
         return;
     }
 
     auto *timer = new QTimer(socket);
     auto sent = std::make_shared<qsizetype>(0);
     connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent, response] {
+        // A client that reads slowly holds the server back instead of filling its memory.
+        if (socket->bytesToWrite() > 4 * response.chunkSize)
+            return;
         const qsizetype size = std::min<qsizetype>(response.chunkSize, body.size() - *sent);
         socket->write(body.mid(*sent, size));
         *sent += size;
         if (*sent >= body.size()) {
             timer->stop();
-            socket->disconnectFromHost();
+            endResponse(socket, response);
         }
     });
     timer->start(response.chunkIntervalMs);
+}
+
+void TestHttpServer::endResponse(QTcpSocket *socket, const Response &response)
+{
+    if (response.dropAfter < 0) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // Make sure the partial body is on the wire, then cut the connection.
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(1000)) { }
+    socket->abort();
 }

@@ -27,16 +27,21 @@ public:
         QByteArray contentType = "application/octet-stream";
         /** Target of a redirect, sent as the Location header. */
         QByteArray location;
+        /** Sent as the Content-Range header of a partial answer. */
+        QByteArray contentRange;
         /** Whether a Content-Length header announces the body's size. */
         bool announceLength = true;
         /** Wait this long before answering. */
         int delayMs = 0;
-        /** Send the body in pieces of this many bytes, one every chunkIntervalMs; 0 sends it
-            at once. */
+        /** Send the body in pieces of this many bytes, one every chunkIntervalMs (waiting while
+            the client falls behind); 0 sends it at once. */
         int chunkSize = 0;
         int chunkIntervalMs = 0;
         /** Drop the connection after this many body bytes; -1 sends the whole body. */
         qint64 dropAfter = -1;
+        /** Announce "Accept-Ranges: bytes" and answer a "Range: bytes=N-" request with the
+            body from byte N (206 Partial Content). */
+        bool acceptRanges = false;
     };
 
     /** One request as the server received it. */
@@ -80,6 +85,9 @@ private:
     void readRequest(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Response &response);
     void sendBody(QTcpSocket *socket, const Response &response);
+    static void endResponse(QTcpSocket *socket, const Response &response);
+    /** \a response cut to the range \a request asks for, where it serves ranges. */
+    static Response rangeOf(const Response &response, const Request &request);
     static QByteArray header(const Response &response);
 
     QTcpServer server;

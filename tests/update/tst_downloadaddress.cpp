@@ -1,8 +1,6 @@
 #include "support/testenvironment.h"
 #include "update/downloadaddress.h"
 
-#include "app/config.h"
-
 #include <QTest>
 #include <QUrl>
 
@@ -19,7 +17,6 @@ private slots:
     void isWebAddress();
     void savedFileName_data();
     void savedFileName();
-    void fallbackFollowsTheConfiguredHost();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -74,6 +71,29 @@ void tst_DownloadAddress::savedFileName_data()
     QTest::newRow("host only") << "https://h.invalid" << fallback;
     QTest::newRow("dot") << "https://h.invalid/dl/." << fallback;
     QTest::newRow("dot dot") << "https://h.invalid/dl/.." << fallback;
+
+    // Windows would drop trailing dots and blanks, or open a device instead of a file.
+    QTest::newRow("trailing dots and blanks") << "https://h.invalid/dl/Pagivo.exe.%20.%20"
+                                              << "Pagivo.exe";
+    QTest::newRow("only dots and blanks") << "https://h.invalid/dl/.%20..%20" << fallback;
+    QTest::newRow("device") << "https://h.invalid/dl/CON"
+                            << "_CON";
+    QTest::newRow("device in lower case") << "https://h.invalid/dl/nul"
+                                          << "_nul";
+    QTest::newRow("device with an extension") << "https://h.invalid/dl/aux.exe"
+                                              << "_aux.exe";
+    QTest::newRow("device with two extensions") << "https://h.invalid/dl/Prn.tar.gz"
+                                                << "_Prn.tar.gz";
+    QTest::newRow("device with a blank before the dot") << "https://h.invalid/dl/COM1%20.exe"
+                                                        << "_COM1 .exe";
+    QTest::newRow("device with trailing dots") << "https://h.invalid/dl/LPT9.."
+                                               << "_LPT9";
+    QTest::newRow("numbered devices run 1 to 9") << "https://h.invalid/dl/COM0.exe"
+                                                 << "COM0.exe";
+    QTest::newRow("a longer name is no device") << "https://h.invalid/dl/CONSOLE.exe"
+                                                << "CONSOLE.exe";
+    QTest::newRow("device name inside a name") << "https://h.invalid/dl/Pagivo.CON"
+                                               << "Pagivo.CON";
 }
 
 void tst_DownloadAddress::savedFileName()
@@ -82,16 +102,6 @@ void tst_DownloadAddress::savedFileName()
     QTEST(DownloadAddress::savedFileName(QUrl(address, QUrl::TolerantMode),
                                          QStringLiteral("2.8.0")),
           "name");
-}
-
-void tst_DownloadAddress::fallbackFollowsTheConfiguredHost()
-{
-    QCOMPARE(DownloadAddress::fallbackUrl(DownloadAddress::configuredReleaseHost(), "2.8.0"),
-             QStringLiteral("https://releases.pagivo.invalid/updates/pagivo/"
-                            "Pagivo_v2.8.0_macOS.dmg"));
-    QVERIFY(writeConfigValue(configFilePath(), "updatehost", "http://127.0.0.1:8080/"));
-    QCOMPARE(DownloadAddress::fallbackUrl(DownloadAddress::configuredReleaseHost(), "2.8.0"),
-             QStringLiteral("http://127.0.0.1:8080/updates/pagivo/Pagivo_v2.8.0_macOS.dmg"));
 }
 
 QTEST_MAIN(tst_DownloadAddress)

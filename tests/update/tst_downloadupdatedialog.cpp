@@ -191,7 +191,12 @@ void tst_DownloadUpdateDialog::metrics_data()
     QTest::newRow("100.8 dpi") << std::optional(1.05) << 10.5 << 31 << QSize(504, 609);
     QTest::newRow("120 dpi") << std::optional(1.25) << 11.0 << 37 << QSize(600, 725);
     QTest::newRow("144 dpi") << std::optional(1.5) << 11.0 << 45 << QSize(720, 870);
-    QTest::newRow("upper edge of scaling") << std::optional(1.6) << 11.0 << 48 << QSize(768, 928);
+    // The upper edge of the scaled sizes: one step below 1.6 still scales.
+    QTest::newRow("just below the upper edge")
+            << std::optional(1.59) << 11.0 << 47 << QSize(763, 922);
+    // At 1.6 itself both rules give the same sizes.
+    QTest::newRow("1.6, where both rules meet")
+            << std::optional(1.6) << 11.0 << 48 << QSize(768, 928);
     QTest::newRow("192 dpi") << std::optional(2.0) << 11.0 << 48 << QSize(768, 928);
     QTest::newRow("below 96 dpi") << std::optional(0.75) << 10.0 << 30 << QSize(480, 580);
     QTest::newRow("no screen") << std::optional<double>() << 10.0 << 30 << QSize(480, 580);
@@ -210,29 +215,20 @@ void tst_DownloadUpdateDialog::verifyChecksum_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("verified");
 
-    QTest::newRow("match") << QString() << true;
-    QTest::newRow("uppercase match") << "upper" << true;
-    QTest::newRow("trailing space") << "space" << false;
+    const QString md5 = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+    QTest::newRow("match") << md5 << true;
+    QTest::newRow("uppercase match") << md5.toUpper() << true;
+    QTest::newRow("trailing space") << md5 + " " << false;
     QTest::newRow("other file's checksum") << "d41d8cd98f00b204e9800998ecf8427e" << false;
-    QTest::newRow("no checksum given") << "none" << false;
+    QTest::newRow("no checksum given") << "" << false;
 }
 
 void tst_DownloadUpdateDialog::verifyChecksum()
 {
     QFETCH(QString, expected);
-    if (expected.isEmpty())
-        expected = installerMd5;
-    else if (expected == QLatin1String("upper"))
-        expected = installerMd5.toUpper();
-    else if (expected == QLatin1String("space"))
-        expected = installerMd5 + QLatin1Char(' ');
-    else if (expected == QLatin1String("none"))
-        expected.clear();
-
-    const QString path = writeInstaller();
-    QVERIFY(!path.isEmpty());
-    QTEST(DownloadUpdateDialog::verifyChecksum(path, expected), "verified");
-    QVERIFY(!DownloadUpdateDialog::verifyChecksum(path + ".missing", installerMd5));
+    QTEST(DownloadUpdateDialog::verifyChecksum(QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
+                                               expected),
+          "verified");
 }
 
 void tst_DownloadUpdateDialog::offer()
@@ -282,10 +278,8 @@ void tst_DownloadUpdateDialog::progressReports()
              QStringLiteral("25%"));
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("正在下载... 3.0 MB / 12.0 MB"));
     QCOMPARE(dialog.fileSizeLabel->text(), QStringLiteral("文件大小：12.0 MB"));
-    QCOMPARE(dialog.bytesSinceSample, qint64(3 * 1048576));
 
     dialog.onDownloadProgress(50, 6 * 1048576, 12 * 1048576);
-    QCOMPARE(dialog.bytesSinceSample, qint64(6 * 1048576));
     QCOMPARE(dialog.progressBar->value(), 50);
 }
 
@@ -303,7 +297,6 @@ void tst_DownloadUpdateDialog::speedIsShownWhileDownloading()
     dialog.onDownloadProgress(10, 200 * 1024, 2048 * 1024);
     QTRY_VERIFY(dialog.speedLabel->text().startsWith(QStringLiteral("下载速度：")));
     QVERIFY(dialog.speedLabel->text().endsWith(QStringLiteral("/s")));
-    QCOMPARE(dialog.bytesSinceSample, qint64(0));
 }
 
 void tst_DownloadUpdateDialog::pauseChangesNothing()
@@ -343,9 +336,6 @@ void tst_DownloadUpdateDialog::failureAndRetry()
     dialog.updateNowButton->click();
     QCOMPARE(starts.size(), 2);
     QCOMPARE(buttonLook(dialog), QStringLiteral("暂停|关闭"));
-    // A new transfer counts its bytes from zero again.
-    dialog.onDownloadProgress(10, 100, 1000);
-    QCOMPARE(dialog.bytesSinceSample, qint64(100));
 }
 
 void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
@@ -354,7 +344,7 @@ void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
     DownloadUpdateDialog dialog(offerOf(installerMd5.toUpper()));
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path);
+    dialog.onDownloadFinished(path, installerMd5);
 
     QVERIFY(dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，校验通过！"));
@@ -382,7 +372,7 @@ void tst_DownloadUpdateDialog::mismatchOffersDownloadAgain()
     QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path);
+    dialog.onDownloadFinished(path, installerMd5);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但校验失败！"));
@@ -390,7 +380,14 @@ void tst_DownloadUpdateDialog::mismatchOffersDownloadAgain()
     QVERIFY(dialog.md5Label->styleSheet().contains(QStringLiteral("#dc3545")));
     QCOMPARE(buttonLook(dialog), QStringLiteral("重新下载|打开文件夹|关闭"));
     QVERIFY(dialog.closeButton->objectName().isEmpty());
+    // Download again stays the highlighted default: the next file may verify.
+    QVERIFY(dialog.updateNowButton->isDefault());
     QVERIFY(QFile::exists(path));
+
+    // The button in the install button's place only closes.
+    dialog.closeButton->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(shell->urls.isEmpty());
 
     dialog.updateNowButton->click();
     QCOMPARE(starts.size(), 2);
@@ -405,18 +402,29 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     const QString path = writeInstaller();
     DownloadUpdateDialog dialog(offerOf(QString()));
     dialog.updateNowButton->click();
-    dialog.onDownloadFinished(path);
+    dialog.onDownloadFinished(path, installerMd5);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但未提供校验信息，无法验证！"));
     QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：无校验信息 ✗"));
     QCOMPARE(buttonLook(dialog), QStringLiteral("重新下载|打开文件夹|关闭"));
+    // Downloading the same unchecked file again can never verify it: the folder is the offer.
+    QVERIFY(dialog.openFolderButton->isDefault());
+    QCOMPARE(dialog.openFolderButton->objectName(), QStringLiteral("primaryButton"));
+    QVERIFY(!dialog.updateNowButton->isDefault());
+    QVERIFY(dialog.updateNowButton->objectName().isEmpty());
 
     dialog.openFolderButton->click();
     QCOMPARE(shell->urls, QList<QUrl> {QUrl::fromLocalFile(environment->dir())});
     dialog.closeButton->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(shell->urls.size(), 1);
+
+    // Downloading again gives the button back its highlight.
+    dialog.updateNowButton->click();
+    QVERIFY(dialog.updateNowButton->isDefault());
+    QCOMPARE(dialog.updateNowButton->objectName(), QStringLiteral("primaryButton"));
+    QVERIFY(dialog.openFolderButton->objectName().isEmpty());
 }
 
 void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()

@@ -1,3 +1,4 @@
+#include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
 #include "update/simpleupdater.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +32,7 @@ private slots:
     void noticeShowsTheOfferedRelease();
     void secondCheckReplacesFirst();
     void emptyAddressSendsNothing();
+    void silentServerTimesOut();
 
 private:
     /** Runs one check of \a url and waits until its reply has been handled. */
@@ -41,30 +44,14 @@ private:
 
 namespace {
 
-QByteArray manifestFor(const QString &version)
+QByteArray manifestFor(const QString &version, qsizetype padding = 0)
 {
     return QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
-        "description": "<b>Faster</b> paging", "releaseDate": "2024-05-01", "isForced": false,
+        "description": "<b>Faster</b> paging%2", "releaseDate": "2024-05-01", "isForced": false,
         "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
-                       "fileSize": 1024}]}]})")
-            .arg(version)
+                       "fileSize": 1024, "md5": "0cc175b9c0f1b6a831c399e269772661"}]}]})")
+            .arg(version, QString(padding, QLatin1Char(' ')))
             .toUtf8();
-}
-
-QList<UpdateDialog *> openNotices()
-{
-    QList<UpdateDialog *> notices;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *notice = qobject_cast<UpdateDialog *>(widget); notice && notice->isVisible())
-            notices.append(notice);
-    }
-    return notices;
-}
-
-void closeNotices()
-{
-    for (UpdateDialog *notice : openNotices())
-        notice->close();
 }
 
 } // namespace
@@ -82,7 +69,7 @@ void tst_SimpleUpdater::init()
 
 void tst_SimpleUpdater::cleanup()
 {
-    closeNotices();
+    NoticeWindows::closeAll();
 }
 
 void tst_SimpleUpdater::runCheck(SimpleUpdater &updater, const QUrl &url)
@@ -209,29 +196,42 @@ void tst_SimpleUpdater::startupCheck_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("skipped");
     QTest::addColumn<bool>("noticeShown");
+    QTest::addColumn<int>("reported"); // -1: nothing, else whether it was reported as newer
 
+    const qsizetype limit = SimpleUpdater::maximumManifestSize;
     server.serveJson("/updates/newer.json", manifestFor("2.8.0"));
+    server.serveJson("/updates/large.json", manifestFor("2.8.0", limit - 1024));
+    server.serveJson("/updates/oversized.json", manifestFor("2.8.0", 2 * limit));
+    // 64 MiB at 3.2 MB/s: read to its end, it would outlast the wait for the check.
+    server.serveSlowly("/updates/endless.json", manifestFor("2.8.0", 64 * limit), 65536, 20, false);
     server.serveJson("/updates/equal.json", manifestFor("2.7.1"));
     server.serveJson("/updates/older.json", manifestFor("2.7.0.9"));
     server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
     server.serveJson("/updates/broken.json", "{\"releases\": [");
 
     QTest::newRow("newer") << "/updates/newer.json"
-                           << "" << true;
+                           << "" << true << 1;
     QTest::newRow("equal") << "/updates/equal.json"
-                           << "" << false;
+                           << "" << false << 0;
     QTest::newRow("older") << "/updates/older.json"
-                           << "" << false;
+                           << "" << false << 0;
+    // A skipped release still reaches the status bar's indicator, only the notice keeps quiet.
     QTest::newRow("skipped") << "/updates/newer.json"
-                             << "2.8.0" << false;
+                             << "2.8.0" << false << 1;
     QTest::newRow("skip matches only the identical text") << "/updates/longer.json"
-                                                          << "2.8.0" << true;
+                                                          << "2.8.0" << true << 1;
+    QTest::newRow("just under 1 MiB") << "/updates/large.json"
+                                      << "" << true << 1;
+    QTest::newRow("over 1 MiB is abandoned") << "/updates/oversized.json"
+                                             << "" << false << -1;
+    QTest::newRow("endless answer is cut off at 1 MiB") << "/updates/endless.json"
+                                                        << "" << false << -1;
     QTest::newRow("unparsable") << "/updates/broken.json"
-                                << "" << false;
+                                << "" << false << -1;
     QTest::newRow("not found") << "/updates/missing.json"
-                               << "" << false;
+                               << "" << false << -1;
     QTest::newRow("unreachable") << ""
-                                 << "" << false;
+                                 << "" << false << -1;
 }
 
 void tst_SimpleUpdater::startupCheck()
@@ -239,13 +239,18 @@ void tst_SimpleUpdater::startupCheck()
     QFETCH(QString, path);
     QFETCH(QString, skipped);
     QFETCH(bool, noticeShown);
+    QFETCH(int, reported);
     if (!skipped.isEmpty())
         QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
 
     SimpleUpdater updater;
+    QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
     runCheck(updater,
              path.isEmpty() ? TestHttpServer::unreachableUrl("/updates/x.json") : server.url(path));
-    QCOMPARE(openNotices().size(), noticeShown ? 1 : 0);
+    QCOMPARE(NoticeWindows::open().size(), noticeShown ? 1 : 0);
+    QCOMPARE(versionInfo.size(), reported < 0 ? 0 : 1);
+    if (reported >= 0)
+        QCOMPARE(versionInfo.first().at(1).toBool(), reported == 1);
 }
 
 void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
@@ -261,7 +266,7 @@ void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
     QCOMPARE(request.headers.value("user-agent"), QByteArray("Pagivo/2.7.1"));
     QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
 
-    const QList<UpdateDialog *> notices = openNotices();
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
     QCOMPARE(notices.size(), 1);
     UpdateDialog *notice = notices.first();
     QVERIFY(!notice->isModal());
@@ -269,6 +274,18 @@ void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
     QVERIFY(notice->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(notice->releaseInfo.version, QStringLiteral("2.8.0"));
     QCOMPARE(notice->titleLabel->text(), QStringLiteral("发现新版本 2.8.0"));
+}
+
+void tst_SimpleUpdater::silentServerTimesOut()
+{
+    // Accepts the connection and then says nothing for a minute.
+    server.serveJson("/updates/silent.json", manifestFor("2.8.0"), 60000);
+    SimpleUpdater updater;
+    updater.setTransferTimeout(300);
+    QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
+    runCheck(updater, server.url("/updates/silent.json"));
+    QVERIFY(NoticeWindows::open().isEmpty());
+    QVERIFY(versionInfo.isEmpty());
 }
 
 void tst_SimpleUpdater::secondCheckReplacesFirst()
@@ -285,7 +302,7 @@ void tst_SimpleUpdater::secondCheckReplacesFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!updater.currentReply, 10000);
     QCoreApplication::processEvents();
 
-    const QList<UpdateDialog *> notices = openNotices();
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.first()->releaseInfo.version, QStringLiteral("2.9.0"));
 }

@@ -38,8 +38,9 @@ private:
 void tst_UpdateDialog::initTestCase()
 {
     environment = std::make_unique<TestEnvironment>();
+    // The empty scheme catches relative and empty addresses, so that their rows could fail.
     browser = std::make_unique<UrlRecorder>(
-            QStringList {"http", "https", "file", "ftp", "javascript"});
+            QStringList {"http", "https", "file", "ftp", "javascript", QString()});
 }
 
 void tst_UpdateDialog::init()

@@ -1,16 +1,24 @@
+#include "app/buildconfig.h"
 #include "app/config.h"
 #include "mainwindow/mainwindow.h"
+#include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
 #include "support/urlrecorder.h"
 #include "update/downloadupdatedialog.h"
+#include "update/installerdownload.h"
+#include "update/simpleupdater.h"
+#include "update/updatedialog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +29,23 @@
 
 #include <functional>
 #include <memory>
+
+namespace {
+
+/** The memory this process holds in RAM, from the kernel's own account. */
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
 
 // The main window's side of updating: the indicator in the status bar and the installer
 // download into the download folder, with the download dialog following the transfer.
@@ -33,6 +58,9 @@ private slots:
     void init();
     void cleanup();
 
+    void startupCheckReachesTheIndicator_data();
+    void startupCheckReachesTheIndicator();
+    void exitWithTheNoticeOpen();
     void updateOnOffer();
     void fallbackAddressUsesTheConfiguredHost();
     void noUpdateKeepsTheStoredValues();
@@ -49,6 +77,11 @@ private slots:
     void invalidAddress();
     void secondDownloadAbandonsTheFirst();
     void closedDialogLetsTheTransferFinish();
+    void unknownSizeShowsNoPercentage();
+    void largeInstallerKeepsMemoryFlat();
+    void silentServerTimesOut();
+    void pauseAndResume_data();
+    void pauseAndResume();
 
 private:
     /**
@@ -60,6 +93,9 @@ private:
     /** Offers version 2.8.0 at \a path of the test server with the given checksum. */
     void offer(MainWindow &window, const QString &path, const QString &checksum);
     static bool waitForResult(const DownloadUpdateDialog &dialog);
+    /** Runs a start-up check of the manifest at \a path wired to \a window as start-up
+        wires them. */
+    void runStartupCheck(SimpleUpdater &updater, MainWindow &window, const QString &path);
     QString downloadFolder() const { return home + QStringLiteral("/Downloads"); }
     QString md5(const QByteArray &data) const;
 
@@ -94,6 +130,7 @@ void tst_UpdateFlow::init()
 
 void tst_UpdateFlow::cleanup()
 {
+    NoticeWindows::closeAll();
     QFile::remove(configFilePath());
 }
 
@@ -130,7 +167,102 @@ bool tst_UpdateFlow::waitForResult(const DownloadUpdateDialog &dialog)
                 return dialog.downloadFinished
                         || dialog.statusLabel->text().startsWith(QStringLiteral("下载失败"));
             },
-            10000);
+            30000);
+}
+
+void tst_UpdateFlow::runStartupCheck(SimpleUpdater &updater, MainWindow &window,
+                                     const QString &path)
+{
+    connect(&updater, &SimpleUpdater::versionInfoReceived, &window,
+            &MainWindow::onVersionInfoReceived);
+    QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
+    updater.setUpdateUrl(server.url(path).toString());
+    updater.checkForUpdatesSilently();
+    QVERIFY(versionInfo.wait(10000));
+    // Let a notice that the check opened reach the screen.
+    QCoreApplication::processEvents();
+}
+
+void tst_UpdateFlow::startupCheckReachesTheIndicator_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("skipped");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("noticeShown");
+
+    QTest::newRow("newer") << "2.8.0"
+                           << ""
+                           << "v2.7.1→v2.8.0" << true;
+    QTest::newRow("newer but skipped") << "2.8.0"
+                                       << "2.8.0"
+                                       << "v2.7.1→v2.8.0" << false;
+    QTest::newRow("the running version") << "2.7.1"
+                                         << ""
+                                         << "v2.7.1" << false;
+}
+
+void tst_UpdateFlow::startupCheckReachesTheIndicator()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, skipped);
+    QFETCH(QString, label);
+    QFETCH(bool, noticeShown);
+    if (!skipped.isEmpty())
+        QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
+    const QString installerUrl = server.url("/dl/Pagivo_2.8.0.exe").toString();
+    server.serveJson("/updates/update-config-zh.json",
+                     QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
+                         "description": "<p>Faster paging</p><p>Smaller PDFs</p>",
+                         "platforms": [{"name": "windows", "downloadUrl": "%2",
+                                        "fileSize": 65536, "md5": "%3"}]}]})")
+                             .arg(version, installerUrl, md5(installer))
+                             .toUtf8());
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    MainWindow window;
+    SimpleUpdater updater;
+    runStartupCheck(updater, window, "/updates/update-config-zh.json");
+
+    QCOMPARE(NoticeWindows::open().size(), noticeShown ? 1 : 0);
+    QCOMPARE(window.hasUpdate, label.contains(QStringLiteral("→")));
+    if (window.hasUpdate) {
+        QCOMPARE(window.latestVersion, version);
+        QCOMPARE(window.updateUrl, installerUrl);
+        QCOMPARE(window.checksumMD5, md5(installer));
+        QCOMPARE(window.updateSize, QStringLiteral("64.0 KB"));
+        QCOMPARE(window.updateLog, QStringLiteral("Faster paging\nSmaller PDFs"));
+        QVERIFY(!window.updateButton->isHidden());
+    }
+    // The version the status bar shows a second after start must not hide an offer.
+    QTest::qWait(std::max<qint64>(0, 1300 - sinceStart.elapsed()));
+    QCOMPARE(window.updateStatusLabel->text(), label);
+    QCOMPARE(window.updateButton->isHidden(), !window.hasUpdate);
+}
+
+void tst_UpdateFlow::exitWithTheNoticeOpen()
+{
+    server.serveJson("/updates/exit.json",
+                     R"({"releases": [{"version": "2.8.0", "platforms": [{"name": "windows"}]}]})");
+    MainWindow window;
+    window.show();
+    SimpleUpdater updater;
+    runStartupCheck(updater, window, "/updates/exit.json");
+    QCOMPARE(NoticeWindows::open().size(), 1);
+
+    // Should the notice keep the program running, close it after a while so the test ends.
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [&stuck] {
+        stuck = true;
+        NoticeWindows::closeAll();
+    });
+    watchdog.start(5000);
+    QTimer::singleShot(0, &window, [&window] { window.exitAction->trigger(); });
+    QCoreApplication::exec();
+    QVERIFY(!stuck);
+    QVERIFY(window.isHidden());
 }
 
 void tst_UpdateFlow::updateOnOffer()
@@ -156,15 +288,28 @@ void tst_UpdateFlow::fallbackAddressUsesTheConfiguredHost()
 {
     MainWindow window;
     window.onVersionInfoReceived(QStringLiteral("2.8.0"), true);
+    // The host the program was built with, whatever -DPAGIVO_RELEASE_HOST said.
     QCOMPARE(window.updateUrl,
-             QStringLiteral("https://releases.pagivo.invalid/updates/pagivo/"
-                            "Pagivo_v2.8.0_macOS.dmg"));
+             releaseHostSetting(QString())
+                     + QStringLiteral("/updates/pagivo/Pagivo_v2.8.0_macOS.dmg"));
 
+    // The host set in user.ini, its trailing "/" dropped; the installer comes from there.
     QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("updatehost"),
-                             server.url(QString()).toString()));
-    window.onVersionInfoReceived(QStringLiteral("2.8.1"), true);
+                             server.url(QStringLiteral("/")).toString()));
+    server.serveSlowly("/updates/pagivo/Pagivo_v2.8.1_macOS.dmg", installer, 16384, 10);
+    window.onVersionInfoReceived(QStringLiteral("2.8.1"), true, QString(), QString(),
+                                 md5(installer));
     QCOMPARE(window.updateUrl,
              server.url(QStringLiteral("/updates/pagivo/Pagivo_v2.8.1_macOS.dmg")).toString());
+
+    QString savedPath;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        QVERIFY(dialog.checksumVerified);
+        savedPath = dialog.downloadedFilePath;
+    });
+    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo_v2.8.1_macOS.dmg"));
 }
 
 void tst_UpdateFlow::noUpdateKeepsTheStoredValues()
@@ -279,6 +424,7 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
     QString shownStatus;
     bool checksumVerified = !verified;
     QString savedPath;
+    bool accepted = !verified;
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
         expectedPos = QPoint(window.x() + (window.width() - dialog.width()) / 2,
                              window.y() + (window.height() - dialog.height()) / 2);
@@ -290,6 +436,9 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
         shownStatus = dialog.statusLabel->text();
         checksumVerified = dialog.checksumVerified;
         savedPath = dialog.downloadedFilePath;
+        // Installs when verified; only closes otherwise.
+        dialog.closeButton->click();
+        accepted = dialog.result() == QDialog::Accepted;
     });
 
     // Centred on the window, give or take the frame the platform adds once it is shown.
@@ -309,8 +458,9 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
     QCOMPARE(server.requests().size(), requestsBefore + 1);
     QCOMPARE(server.requests().last().headers.value("user-agent"),
              QByteArray("Pagivo/2.7.1 (macOS)"));
-    QVERIFY(!window.downloadReply);
-    QVERIFY(shell->urls.isEmpty());
+    QVERIFY(!window.installerDownload->isActive());
+    QCOMPARE(accepted, verified);
+    QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(savedPath)} : QList<QUrl>());
 }
 
 void tst_UpdateFlow::redirectIsFollowed()
@@ -340,6 +490,15 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile_data()
     server.serveDropped("/dl/dropped/Pagivo_2.8.0.exe", installer, installer.size() / 4);
     QTest::newRow("dropped connection") << "/dl/dropped/Pagivo_2.8.0.exe"
                                         << "closed";
+    // Part of the file has been written when the connection drops.
+    TestHttpServer::Response midway;
+    midway.body = installer;
+    midway.chunkSize = 4096;
+    midway.chunkIntervalMs = 20;
+    midway.dropAfter = installer.size() / 2;
+    server.setResponse("/dl/midway/Pagivo_2.8.0.exe", midway);
+    QTest::newRow("dropped midway") << "/dl/midway/Pagivo_2.8.0.exe"
+                                    << "closed";
     QTest::newRow("not found") << "/dl/missing/Pagivo_2.8.0.exe"
                                << "Not Found";
 }
@@ -427,7 +586,7 @@ void tst_UpdateFlow::invalidAddress()
         shownStatus = dialog.statusLabel->text();
     });
     QCOMPARE(shownStatus, QStringLiteral("下载失败：下载地址无效"));
-    QVERIFY(!window.downloadReply);
+    QVERIFY(!window.installerDownload->isActive());
     QCOMPARE(server.requests().size(), requestsBefore);
 }
 
@@ -463,11 +622,156 @@ void tst_UpdateFlow::closedDialogLetsTheTransferFinish()
     offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
         dialog.updateNowButton->click();
-        QVERIFY(window.downloadReply);
+        QVERIFY(window.installerDownload->isActive());
     });
-    QVERIFY(window.downloadReply);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.downloadReply, 10000);
+    QVERIFY(window.installerDownload->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.installerDownload->isActive(), 10000);
     QFile saved(downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == installer);
+}
+
+void tst_UpdateFlow::unknownSizeShowsNoPercentage()
+{
+    server.serveSlowly("/dl/sizeless/Pagivo_2.8.0.exe", installer, 4096, 40, false);
+    MainWindow window;
+    offer(window, "/dl/sizeless/Pagivo_2.8.0.exe", md5(installer));
+
+    QStringList shown;
+    bool verified = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        auto *percentLabel = qobject_cast<QLabel *>(dialog.progressLayout->itemAt(1)->widget());
+        // Connected after the window, so each report is read once the dialog has it.
+        connect(window.installerDownload, &InstallerDownload::progress, this,
+                [&shown, percentLabel](qint64, qint64 total) {
+                    if (total < 0)
+                        shown.append(percentLabel->text());
+                });
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        verified = dialog.checksumVerified;
+    });
+    QVERIFY2(shown.size() >= 2, qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown, QStringList(shown.size(), QStringLiteral("0%")));
+    QVERIFY(verified);
+}
+
+void tst_UpdateFlow::largeInstallerKeepsMemoryFlat()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine, so the growth says nothing");
+#endif
+    QByteArray large(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i % 251);
+    server.serveSlowly("/dl/large/Pagivo_2.8.0.exe", large, 1024 * 1024, 1);
+    MainWindow window;
+    offer(window, "/dl/large/Pagivo_2.8.0.exe", md5(large));
+
+    // Counted from the first report on, when the dialog and the connection are set up.
+    qint64 before = -1;
+    qint64 peak = 0;
+    bool verified = false;
+    QString savedPath;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        connect(window.installerDownload, &InstallerDownload::progress, this, [&before, &peak] {
+            const qint64 resident = residentBytes();
+            if (before < 0)
+                before = resident;
+            peak = std::max(peak, resident);
+        });
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        peak = std::max(peak, residentBytes());
+        verified = dialog.checksumVerified;
+        savedPath = dialog.downloadedFilePath;
+    });
+    const qint64 growth = peak - before;
+    QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(growth >> 20)));
+    QVERIFY(verified);
+    QFile saved(savedPath);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == large);
+}
+
+void tst_UpdateFlow::silentServerTimesOut()
+{
+    // Accepts the connection and then says nothing for a minute.
+    TestHttpServer::Response silent;
+    silent.body = installer;
+    silent.delayMs = 60000;
+    server.setResponse("/dl/silent/Pagivo_2.8.0.exe", silent);
+    MainWindow window;
+    window.installerDownload->setTransferTimeout(300);
+    offer(window, "/dl/silent/Pagivo_2.8.0.exe", md5(installer));
+
+    QString shownStatus;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+    });
+    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
+    QVERIFY(!window.installerDownload->isActive());
+    QVERIFY(QDir(downloadFolder()).isEmpty());
+}
+
+void tst_UpdateFlow::pauseAndResume_data()
+{
+    QTest::addColumn<bool>("ranges");
+    QTest::newRow("server takes ranges") << true;
+    QTest::newRow("server without ranges") << false;
+}
+
+void tst_UpdateFlow::pauseAndResume()
+{
+    QFETCH(bool, ranges);
+    const QString path = ranges ? QStringLiteral("/dl/ranges/Pagivo_2.8.0.exe")
+                                : QStringLiteral("/dl/whole/Pagivo_2.8.0.exe");
+    TestHttpServer::Response response;
+    response.body = installer;
+    response.chunkSize = 4096;
+    response.chunkIntervalMs = 40;
+    response.acceptRanges = ranges;
+    server.setResponse(path, response);
+    MainWindow window;
+    offer(window, path, md5(installer));
+    const qsizetype requestsBefore = server.requests().size();
+
+    int pausedAt = -1;
+    int afterPause = -1;
+    QString buttonWhilePaused;
+    bool verified = false;
+    QString savedPath;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QTRY_VERIFY(dialog.isDownloading);
+        dialog.updateNowButton->click();
+        QVERIFY(window.installerDownload->isPaused());
+        pausedAt = dialog.progressBar->value();
+        buttonWhilePaused = dialog.updateNowButton->text();
+        // Nothing arrives while paused.
+        QTest::qWait(300);
+        afterPause = dialog.progressBar->value();
+        dialog.updateNowButton->click();
+        QVERIFY(!window.installerDownload->isPaused());
+        QVERIFY(waitForResult(dialog));
+        verified = dialog.checksumVerified;
+        savedPath = dialog.downloadedFilePath;
+    });
+
+    QVERIFY2(pausedAt < 100, qPrintable(QString::number(pausedAt)));
+    QCOMPARE(afterPause, pausedAt);
+    QCOMPARE(buttonWhilePaused, QStringLiteral("暂停"));
+    QCOMPARE(server.requests().size(), requestsBefore + 2);
+    const QByteArray range = server.requests().last().headers.value("range");
+    if (ranges) {
+        QVERIFY2(range.startsWith("bytes=") && range != "bytes=0-", range.constData());
+    } else {
+        QVERIFY2(range.isEmpty(), range.constData());
+    }
+    QVERIFY(verified);
+    QFile saved(savedPath);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll() == installer);
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QSaveFile;
+
+/**
+ * One installer transfer: the bytes go into a QSaveFile as they arrive and through an MD5 on
+ * the way, so memory stays flat whatever the size, and the file replaces an existing one only
+ * once the transfer has ended cleanly. A paused transfer continues with an HTTP range request
+ * where the server announced that it serves ranges, and starts the file again otherwise.
+ */
+class InstallerDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** \a manager sends the requests; it must outlive this object. */
+    explicit InstallerDownload(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    ~InstallerDownload() override;
+
+    /** A transfer gives up after \a ms without data (30 s unless set). */
+    void setTransferTimeout(int ms);
+
+    /**
+     * Fetches \a url into \a savePath. A transfer still running or paused is abandoned
+     * without being reported, and what it had written is discarded.
+     */
+    void start(const QUrl &url, const QString &savePath);
+
+    /** Pauses a running transfer or resumes a paused one; does nothing otherwise. */
+    void togglePause();
+
+    /** Whether a transfer is running or paused. */
+    bool isActive() const { return file != nullptr; }
+    bool isPaused() const { return isActive() && !reply; }
+
+signals:
+    /** \a received and \a total count from the start of the file; \a total is -1 when the
+        server gave no size. */
+    void progress(qint64 received, qint64 total);
+    /** The file is complete at \a path; \a md5 is its MD5 as lower-case hexadecimal. */
+    void finished(const QString &path, const QString &md5);
+    /** The transfer failed with the text \a error; no file was written. */
+    void failed(const QString &error);
+
+private:
+    void send();
+    void onMetaDataChanged();
+    void onReadyRead();
+    void onFinished();
+    void onReplyProgress(qint64 received, qint64 total);
+    /** Starts the file and the checksum again from the first byte. */
+    bool restartFile();
+    /** Moves what the reply holds into the file and the checksum. */
+    bool writeAvailable();
+    void dropReply();
+    void fail(const QString &error);
+    QString saveError() const;
+
+    QNetworkAccessManager *manager;
+    /** Guarded: the manager deletes its replies when it goes first. */
+    QPointer<QNetworkReply> reply;
+    std::unique_ptr<QSaveFile> file;
+    QCryptographicHash md5 {QCryptographicHash::Md5};
+    QUrl url;
+    QString savePath;
+    /** Bytes written to the file so far. */
+    qint64 written = 0;
+    /** Where the current reply's body starts in the file. */
+    qint64 replyOffset = 0;
+    /** The current reply's body belongs in the file (not an error page or a redirect). */
+    bool bodyIsFile = false;
+    /** The server announced "Accept-Ranges: bytes". */
+    bool serverTakesRanges = false;
+    int transferTimeoutMs = 30000;
+};
