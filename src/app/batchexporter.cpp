@@ -67,14 +67,9 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 {
     const QString target = targetFor(input);
     const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
-    if (identity(target) == identity(input)) {
-        reportFailure(line + QStringLiteral(": not written, that is the image itself"));
-        return false;
-    }
-    if (written.contains(identity(target))) {
-        reportFailure(line
-                      + QStringLiteral(": not written, an earlier image of this run "
-                                       "already wrote that PDF"));
+    const QString conflict = targetConflict(input, target);
+    if (!conflict.isEmpty()) {
+        reportFailure(line + QStringLiteral(": not written, ") + conflict);
         return false;
     }
 
@@ -101,6 +96,15 @@ QString BatchExporter::targetFor(const QString &input) const
         return options.output;
     return QDir(options.output)
             .filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf"));
+}
+
+QString BatchExporter::targetConflict(const QString &input, const QString &target) const
+{
+    if (identity(target) == identity(input))
+        return QStringLiteral("that is the image itself");
+    if (written.contains(identity(target)))
+        return QStringLiteral("an earlier image of this run already wrote that PDF");
+    return QString();
 }
 
 QString BatchExporter::identity(const QString &path)

@@ -31,6 +31,8 @@ private:
     bool exportImage(MainWindow &window, const QString &input);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
+    /** Why \a target must not be written for \a input; empty when it may. */
+    QString targetConflict(const QString &input, const QString &target) const;
     /** How the file at \a path is told apart from the other files of this run. */
     static QString identity(const QString &path);
     /** Why \a input gives no document, in the terms of its \a failure to load. */
