@@ -74,7 +74,7 @@ QList<double> DocumentBenchmark::pageHeights() const
 }
 
 // Snapping as the pixel-by-pixel rule defines it: each break in turn, on a copy of its band.
-QList<double> DocumentBenchmark::literalSnapHeights() const
+QList<double> DocumentBenchmark::literalSnapHeights(const BandRule &rule) const
 {
     const int pages = PageGeometry::pageCount(image.width(), image.height());
     QList<double> tops;
@@ -88,7 +88,7 @@ QList<double> DocumentBenchmark::literalSnapHeights() const
         const QRect search =
                 QRectF(0, tops[i] + heights[i] - band / 2, image.width(), band).toAlignedRect()
                 & image.rect();
-        const double delta = LiteralRules::findBlankRow(image.copy(search)) - band / 2;
+        const double delta = rule(image.copy(search), band / 2) - band / 2;
         heights[i] += delta;
         tops[i + 1] += delta;
         heights[i + 1] -= delta;
@@ -104,8 +104,31 @@ DocumentBenchmark::Timing DocumentBenchmark::snapping()
     const QList<double> snapped = pageHeights();
     QList<double> literal;
     timing.referenceMs = bestMs(
-            1, [] {}, [this, &literal] { literal = literalSnapHeights(); });
+            1, [] {},
+            [this, &literal] {
+                literal = literalSnapHeights([](const QImage &band, double) {
+                    return LiteralRules::findBlankRow(band);
+                });
+            });
     timing.agrees = snapped == literal;
+    return timing;
+}
+
+DocumentBenchmark::Timing DocumentBenchmark::smartSnapping()
+{
+    const int breaks = PageGeometry::pageCount(image.width(), image.height()) - 1;
+    const auto msPerBreak = [this, breaks](bool smart) {
+        window->setSmartBreaks(smart);
+        // More runs than elsewhere: a run takes only a few milliseconds.
+        return bestMs(
+                       7, [this] { showImage(); }, [this] { window->onAutoCutClicked(); })
+                / std::max(breaks, 1);
+    };
+    Timing timing;
+    timing.referenceMs = msPerBreak(false);
+    timing.pagivoMs = msPerBreak(true);
+    timing.agrees = pageHeights() == literalSnapHeights(LiteralRules::findSmartRow);
+    window->setSmartBreaks(false);
     return timing;
 }
 

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class MainWindow;
@@ -28,6 +29,11 @@ public:
     ~DocumentBenchmark();
 
     Timing snapping();
+    /**
+     * Snapping with the smart rule against the light-row rule, both in milliseconds per
+     * break; agrees when the smart breaks are those of the pixel-by-pixel smart rule.
+     */
+    Timing smartSnapping();
     Timing trimming();
     Timing loading();
 
@@ -45,7 +51,9 @@ public:
 private:
     void showImage();
     QList<double> pageHeights() const;
-    QList<double> literalSnapHeights() const;
+    /** The row a rule picks in a band, given the row that keeps the break where it is. */
+    using BandRule = std::function<int(const QImage &band, double nominalRow)>;
+    QList<double> literalSnapHeights(const BandRule &rule) const;
 
     QImage image;
     QString path;

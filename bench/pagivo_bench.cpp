@@ -72,6 +72,11 @@ QString perRow(double msValue, int rows)
     return QString::number(msValue * 1000.0 / rows, 'f', 2) + QStringLiteral(" us");
 }
 
+QString us(double msValue)
+{
+    return QString::number(msValue * 1000.0, 'f', 1) + QStringLiteral(" us");
+}
+
 QString times(double ratio)
 {
     return QString::number(ratio, 'f', ratio < 10 ? 2 : 1) + QStringLiteral(" x");
@@ -208,6 +213,15 @@ void measure(const Input &input, const QTemporaryDir &dir)
     };
     addTiming(QStringLiteral("snapping, against pixel by pixel"), bench.snapping(), true,
               QStringLiteral(">= 30 x faster"));
+    const DocumentBenchmark::Timing smart = bench.smartSnapping();
+    table << Row {name,
+                  QStringLiteral("smart breaks per break, against light-row snapping")
+                          + (smart.agrees ? QString() : QStringLiteral(" (DIFFERS)")),
+                  us(smart.pagivoMs),
+                  us(smart.referenceMs),
+                  times(smart.pagivoMs / smart.referenceMs),
+                  QStringLiteral("<= 2 x"),
+                  QString()};
     addTiming(QStringLiteral("trimming, against pixel by pixel"), bench.trimming(), true,
               QStringLiteral(">= 10 x faster"));
     addTiming(QStringLiteral("load + paginate + snap, against bare decode"), bench.loading(), false,

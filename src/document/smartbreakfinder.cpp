@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -116,6 +118,14 @@ bool isOneColour(__m128i low, __m128i high)
                           _mm_set1_epi32(int(colourBits)));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xffff;
 }
+
+// Non-zero in the colour bytes of the pixels of \a p and \a q that are not the same colour.
+__m128i beyondTolerance(__m128i p, __m128i q)
+{
+    return _mm_and_si128(_mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)),
+                                       _mm_set1_epi8(char(tolerance))),
+                         _mm_set1_epi32(int(colourBits)));
+}
 #endif
 
 // Whether all pixels of a row are one colour, columns that never change included.
@@ -143,138 +153,245 @@ bool isUniformRow(const QRgb *row, int width)
     return box.isOneColour();
 }
 
-// Whether column x stays one colour over the whole band; worked out once per column.
+// Whether column x stays one colour over the whole band, worked out once per column. A look at
+// a few rows spread over the band settles most columns that change; only a column that
+// passes it is read from top to bottom.
 class ColumnMemo
 {
 public:
     explicit ColumnMemo(const QImage &band)
         : band(band)
-        , state(size_t(band.width()), Unknown)
+        , changing(size_t(band.width()), 0)
+        , unchanging(size_t(band.width()), false)
     {
+        const int probes = std::min(band.height(), 8);
+        std::vector<const QRgb *> rows;
+        for (int i = 0; i < probes; ++i)
+            rows.push_back(line(band, probes > 1 ? i * (band.height() - 1) / (probes - 1) : 0));
+        int x = 0;
+#ifdef PAGIVO_SMART_SSE2
+        for (; x + 4 <= band.width(); x += 4) {
+            __m128i low = _mm_set1_epi8(-1);
+            __m128i high = _mm_setzero_si128();
+            for (const QRgb *row : rows) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+                low = _mm_min_epu8(low, four);
+                high = _mm_max_epu8(high, four);
+            }
+            const __m128i over = _mm_and_si128(
+                    _mm_subs_epu8(_mm_subs_epu8(high, low), _mm_set1_epi8(char(tolerance))),
+                    _mm_set1_epi32(int(colourBits)));
+            const __m128i still = _mm_cmpeq_epi32(over, _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(changing.data() + x),
+                             _mm_xor_si128(still, _mm_set1_epi8(-1)));
+        }
+#endif
+        for (; x < band.width(); ++x) {
+            ColourBox box;
+            for (const QRgb *row : rows)
+                box.add(row[x]);
+            changing[size_t(x)] = box.isOneColour() ? 0 : ~QRgb(0);
+        }
+    }
+
+    /** All ones for each column known to change, else 0. */
+    const QRgb *changingAtProbes() const
+    {
+        return changing.data();
     }
 
     bool isUnchanging(int x)
     {
-        if (state[size_t(x)] == Unknown) {
-            ColourBox box;
-            bool unchanging = true;
-            for (int y = 0; y < band.height() && unchanging; ++y) {
-                box.add(line(band, y)[x]);
-                unchanging = box.isOneColour();
+        if (changing[size_t(x)] || unchanging[size_t(x)])
+            return unchanging[size_t(x)];
+        ColourBox box;
+        for (int y = 0; y < band.height(); ++y) {
+            box.add(line(band, y)[x]);
+            if (!box.isOneColour()) {
+                changing[size_t(x)] = ~QRgb(0);
+                return false;
             }
-            state[size_t(x)] = unchanging ? Unchanging : Changing;
         }
-        return state[size_t(x)] == Unchanging;
+        unchanging[size_t(x)] = true;
+        return true;
     }
 
 private:
-    enum State : signed char { Unknown, Unchanging, Changing };
     const QImage &band;
-    std::vector<State> state;
+    std::vector<QRgb> changing;
+    std::vector<bool> unchanging;
 };
+
+// Whether the pixel in column x certainly lies outside the unchanging columns: its column
+// changes at the spread rows, or it is not the colour of the same column of a uniform row.
+// \a changing may be null when no column is known to change.
+bool isCertainlyChanging(const QRgb *row, const QRgb *uniform, const QRgb *changing, int x)
+{
+    return (changing && changing[x]) || (uniform && !sameColour(row[x], uniform[x]));
+}
+
+/**
+ * Adds the pixels of \a row that certainly lie outside the unchanging columns to \a box, and
+ * returns whether they are one colour; see isCertainlyChanging(). A row of text fails here.
+ */
+bool addCertainPixels(const QRgb *row, const QRgb *uniform, const QRgb *changing, int width,
+                      ColourBox &box)
+{
+    int x = 0;
+#ifdef PAGIVO_SMART_SSE2
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i low = ones;
+    __m128i high = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        __m128i certain = changing
+                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(changing + x))
+                : _mm_setzero_si128();
+        if (uniform) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(uniform + x));
+            const __m128i same = _mm_cmpeq_epi32(beyondTolerance(p, q), _mm_setzero_si128());
+            certain = _mm_or_si128(certain, _mm_xor_si128(same, ones));
+        }
+        low = _mm_min_epu8(low, _mm_or_si128(p, _mm_xor_si128(certain, ones)));
+        high = _mm_max_epu8(high, _mm_and_si128(p, certain));
+        if ((x & 15) == 12 && !isOneColour(low, high))
+            return false;
+    }
+    alignas(16) QRgb lows[4];
+    alignas(16) QRgb highs[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lows), low);
+    _mm_store_si128(reinterpret_cast<__m128i *>(highs), high);
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            box.low[size_t(c)] = std::min(box.low[size_t(c)], channel(lows[i], c));
+            box.high[size_t(c)] = std::max(box.high[size_t(c)], channel(highs[i], c));
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        if (isCertainlyChanging(row, uniform, changing, x))
+            box.add(row[x]);
+    }
+    return box.isOneColour();
+}
 
 /**
  * Whether row y is quiet: its pixels outside the unchanging columns are one colour.
- * \a uniform is a row known to be one colour, or null. A pixel that is not the colour of
- * the same column in that row cannot lie in an unchanging column, so only the other pixels
- * need a look down their column, and a row whose differing pixels are not one colour is
- * settled without any.
+ * \a uniform is a row known to be one colour, or null: a pixel that is not the colour of the
+ * same column in it cannot lie in an unchanging column. The pixels certain to count settle
+ * most rows at once; only the others may need their column read from top to bottom.
  */
-bool isQuietRow(const QImage &band, int y, const QRgb *uniform, ColumnMemo &columns)
+bool isQuietRow(const QImage &band, int y, const QRgb *uniform, std::optional<ColumnMemo> &memo)
 {
     const QRgb *row = line(band, y);
     const int width = band.width();
+    // The pixels unlike the uniform row settle most rows without a look at any column.
     ColourBox box;
-    int start = 0;
-    if (uniform) {
-        start = -1;
-        for (int x = 0; x < width; ++x) {
-            if (sameColour(row[x], uniform[x]))
-                continue;
-            if (start < 0)
-                start = x;
-            box.add(row[x]);
-            if (!box.isOneColour())
-                return false;
-        }
-        start = std::max(start, 0);
-    }
-    // Starting beside the first differing pixel reaches columns that change sooner than the
-    // margins, which are unchanging and take a look down the whole band each.
-    for (int i = 0; i < width; ++i) {
-        const int x = start + i < width ? start + i : start + i - width;
-        const QRgb pixel = row[x];
-        if ((uniform && !sameColour(pixel, uniform[x])) || box.contains(pixel)
+    if (uniform && !addCertainPixels(row, uniform, nullptr, width, box))
+        return false;
+    if (!memo)
+        memo.emplace(band);
+    ColumnMemo &columns = *memo;
+    const QRgb *changing = columns.changingAtProbes();
+    box = ColourBox();
+    if (!addCertainPixels(row, uniform, changing, width, box))
+        return false;
+    for (int x = 0; x < width; ++x) {
+        if (isCertainlyChanging(row, uniform, changing, x) || box.contains(row[x])
             || columns.isUnchanging(x))
             continue;
-        box.add(pixel);
+        box.add(row[x]);
         if (!box.isOneColour())
             return false;
     }
     return true;
 }
 
-// How two neighbouring rows differ: the largest difference of any channel of any pixel,
-// and the sum of all channel differences.
-struct RowChange
+// Whether two rows match pixel for pixel within the tolerance; stops at the first pixel that
+// does not.
+bool rowsMatch(const QRgb *a, const QRgb *b, int width)
 {
-    int largest = 0;
-    quint64 total = 0;
-};
+    int x = 0;
+#ifdef PAGIVO_SMART_SSE2
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(beyondTolerance(p, q), _mm_setzero_si128())) != 0xffff)
+            return false;
+    }
+#endif
+    for (; x < width; ++x) {
+        if (!sameColour(a[x], b[x]))
+            return false;
+    }
+    return true;
+}
 
-RowChange rowChange(const QRgb *a, const QRgb *b, int width)
+// The sum of all channel differences between two rows. \a opaque: every alpha byte is 0xff,
+// so the alpha bytes add nothing and need no masking.
+template<bool opaque>
+quint64 rowDifference(const QRgb *a, const QRgb *b, int width)
 {
-    RowChange change;
+    quint64 total = 0;
     int x = 0;
 #ifdef PAGIVO_SMART_SSE2
     const __m128i colour = _mm_set1_epi32(int(colourBits));
-    __m128i largest = _mm_setzero_si128();
-    __m128i total = _mm_setzero_si128();
+    __m128i sums = _mm_setzero_si128();
     for (; x + 4 <= width; x += 4) {
-        const __m128i p =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)), colour);
-        const __m128i q =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x)), colour);
-        largest = _mm_max_epu8(largest, _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)));
-        total = _mm_add_epi64(total, _mm_sad_epu8(p, q));
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        if constexpr (!opaque) {
+            p = _mm_and_si128(p, colour);
+            q = _mm_and_si128(q, colour);
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(p, q));
     }
-    largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 8));
-    largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 4));
-    largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 2));
-    largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 1));
-    change.largest = _mm_cvtsi128_si32(largest) & 0xff;
-    alignas(16) quint64 sums[2];
-    _mm_store_si128(reinterpret_cast<__m128i *>(sums), total);
-    change.total = sums[0] + sums[1];
+    alignas(16) quint64 lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), sums);
+    total = lanes[0] + lanes[1];
 #endif
     for (; x < width; ++x) {
-        for (int c = 0; c < 3; ++c) {
-            const int difference = std::abs(channel(a[x], c) - channel(b[x], c));
-            change.largest = std::max(change.largest, difference);
-            change.total += quint64(difference);
-        }
+        for (int c = 0; c < 3; ++c)
+            total += quint64(std::abs(channel(a[x], c) - channel(b[x], c)));
     }
-    return change;
+    return total;
 }
 
-// Rules 2 and 3, for a band without a quiet row: they need every row of it.
-int steadiestRow(const QImage &band, const std::vector<int> &order)
+// Rule 2, nearest first: a row that matches both its neighbours in the band.
+int rowLikeItsNeighbours(const QImage &band, const std::vector<int> &order)
 {
     const int height = band.height();
-    std::vector<RowChange> changes(size_t(std::max(height - 1, 0)));
-    for (int y = 0; y + 1 < height; ++y)
-        changes[size_t(y)] = rowChange(line(band, y), line(band, y + 1), band.width());
-
-    const auto above = [&](int y) { return y > 0 ? changes[size_t(y - 1)] : RowChange(); };
-    const auto below = [&](int y) { return y + 1 < height ? changes[size_t(y)] : RowChange(); };
+    // Whether rows y and y + 1 match, worked out once per pair: 0 unknown, 1 yes, -1 no.
+    std::vector<signed char> matches(size_t(std::max(height - 1, 0)), 0);
+    const auto matchesBelow = [&](int y) {
+        if (y + 1 >= height)
+            return true;
+        signed char &known = matches[size_t(y)];
+        if (!known)
+            known = rowsMatch(line(band, y), line(band, y + 1), band.width()) ? 1 : -1;
+        return known > 0;
+    };
     for (const int y : order) {
-        if (above(y).largest <= tolerance && below(y).largest <= tolerance)
+        if ((y == 0 || matchesBelow(y - 1)) && matchesBelow(y))
             return y;
     }
+    return -1;
+}
+
+// Rule 3: the row whose larger difference to a neighbour is smallest, nearest first.
+int calmestRow(const QImage &band, const std::vector<int> &order)
+{
+    const int height = band.height();
+    const int width = band.width();
+    const bool opaque = band.format() == QImage::Format_RGB32;
+    std::vector<quint64> below(size_t(height), 0);
+    for (int y = 0; y + 1 < height; ++y)
+        below[size_t(y)] = opaque ? rowDifference<true>(line(band, y), line(band, y + 1), width)
+                                  : rowDifference<false>(line(band, y), line(band, y + 1), width);
     quint64 calmest = std::numeric_limits<quint64>::max();
     int calmestRow = order.front();
     for (const int y : order) {
-        const quint64 activity = std::max(above(y).total, below(y).total);
+        const quint64 activity = std::max(y > 0 ? below[size_t(y - 1)] : 0, below[size_t(y)]);
         // Strictly calmer: of rows as calm, the nearest was met first.
         if (activity < calmest) {
             calmest = activity;
@@ -296,22 +413,39 @@ int SmartBreakFinder::findBreakRow(const QImage &band, double nominalRow)
 
     // A row of one colour is quiet whatever the columns do, and it is cheap to recognise:
     // find the nearest such row first, then settle the nearer rows that fell short of it.
+    // A row that repeats a neighbour met earlier shares its verdict, which was no: a gap
+    // inside a bubble or a box is many rows alike, and only the first of them is looked at.
+    std::vector<bool> visited(size_t(pixels.height()), false);
+    const auto repeatsVisited = [&](int y) {
+        const auto same = [&](int other) {
+            return other >= 0 && other < pixels.height() && visited[size_t(other)]
+                    && std::memcmp(line(pixels, y), line(pixels, other),
+                                   size_t(width) * sizeof(QRgb))
+                    == 0;
+        };
+        return same(y - 1) || same(y + 1);
+    };
     std::vector<int> nearer;
     int uniformRow = -1;
     for (const int y : order) {
+        const bool repeats = repeatsVisited(y);
+        visited[size_t(y)] = true;
+        if (repeats)
+            continue;
         if (isUniformRow(line(pixels, y), width)) {
             uniformRow = y;
             break;
         }
         nearer.push_back(y);
     }
-    ColumnMemo columns(pixels);
     const QRgb *uniform = uniformRow >= 0 ? line(pixels, uniformRow) : nullptr;
+    std::optional<ColumnMemo> columns;
     for (const int y : nearer) {
         if (isQuietRow(pixels, y, uniform, columns))
             return y;
     }
     if (uniformRow >= 0)
         return uniformRow;
-    return steadiestRow(pixels, order);
+    const int steady = rowLikeItsNeighbours(pixels, order);
+    return steady >= 0 ? steady : calmestRow(pixels, order);
 }
