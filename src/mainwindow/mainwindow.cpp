@@ -152,6 +152,16 @@ void MainWindow::setSmartBreaks(bool on)
         paginate();
 }
 
+void MainWindow::setMarginOverride(std::optional<int> percent)
+{
+    marginOverride = percent;
+}
+
+void MainWindow::setQuiet(bool on)
+{
+    quiet = on;
+}
+
 void MainWindow::setupActions()
 {
     // One row per command: member, icon, text, shortcut, status tip, slot, needs a document.
@@ -294,6 +304,8 @@ void MainWindow::showVersion()
 
 void MainWindow::showToast(const QString &text)
 {
+    if (quiet)
+        return;
     popup->setPopupText(text);
     popup->show();
 }
@@ -434,24 +446,33 @@ void MainWindow::onOpenClicked()
 
     const QString name = QFileDialog::getOpenFileName(this, tr("打开图像或PDF文件"), folder,
                                                       tr("文件(*.pdf *.jpg *.png *.jpeg)"));
-    if (name.isEmpty())
-        return;
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
-        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), name.left(slash));
-    loadImage(name);
+        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), path.left(slash));
+    loadImage(path);
 }
 
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
-    // A refused file still replaces the pixmap, but the shown document stays as it was.
-    pixmap = ImageLoader::load(path);
-    if (pixmap.width() > 10 && pixmap.height() > 10) {
-        paginate();
-        return;
-    }
-    showToast(tr("不支持的图片格式或文件已损坏"));
+    if (!setImage(ImageLoader::load(path)))
+        showToast(tr("不支持的图片格式或文件已损坏"));
+}
+
+bool MainWindow::setImage(QPixmap image)
+{
+    // A refused image still replaces the pixmap, but the shown document stays as it was.
+    pixmap = std::move(image);
+    if (pixmap.width() <= 10 || pixmap.height() <= 10)
+        return false;
+    paginate();
+    return true;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -502,8 +523,9 @@ void MainWindow::paginate()
     quadScene->clear();
 
     QString storedMargin;
-    readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
-    const int margin = marginPercentSetting(storedMargin);
+    if (!marginOverride)
+        readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
+    const int margin = marginOverride.value_or(marginPercentSetting(storedMargin));
 
     const int pageCount = PageGeometry::pageCount(w, h);
     PageItem *previousPage = nullptr;
@@ -561,7 +583,12 @@ void MainWindow::paginate()
 
 void MainWindow::onTwoColsClicked()
 {
-    sheetScene = sheetScene == singleScene.get() ? quadScene.get() : singleScene.get();
+    setFourUp(sheetScene == singleScene.get());
+}
+
+void MainWindow::setFourUp(bool on)
+{
+    sheetScene = on ? quadScene.get() : singleScene.get();
     leftView->setScene(sheetScene);
     leftView->update();
 }
@@ -577,11 +604,21 @@ QList<PreviewItem *> MainWindow::shownSheets() const
     return sheets;
 }
 
+int MainWindow::sheetCount() const
+{
+    return int(shownSheets().size());
+}
+
 void MainWindow::onPageNumClicked()
 {
     if (sheetScene->items().isEmpty())
         return;
-    PreviewItem::togglePageNumbers();
+    setPageNumbers(!PreviewItem::pageNumbersShown());
+}
+
+void MainWindow::setPageNumbers(bool on)
+{
+    PreviewItem::setShowPageNumbers(on);
     for (PreviewItem *sheet : shownSheets())
         sheet->update();
 }
@@ -618,19 +655,24 @@ void MainWindow::onSmartBreaksClicked(bool checked)
 
 void MainWindow::onAutoTrimClicked()
 {
-    if (pixmap.isNull())
-        return;
     const WaitCursor waitCursor;
+    if (!pixmap.isNull() && !trimBorders())
+        showToast(tr("未检测到可裁剪的空白边"));
+}
+
+bool MainWindow::trimBorders()
+{
+    if (pixmap.isNull())
+        return false;
     QImage image = pixmap.toImage();
     const QRect content = BorderTrimmer::contentRect(image);
-    if (content.isNull()) {
-        showToast(tr("未检测到可裁剪的空白边"));
-        return;
-    }
+    if (content.isNull())
+        return false;
     // The trimmed image reads the untrimmed one's pixels: a copy would hold both images at
     // once, and the local image lets go before pagination.
     pixmap = QPixmap::fromImage(ImageRegion::shared(std::exchange(image, QImage()), content));
     paginate();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CustomSplitter;
 class DownloadUpdateDialog;
@@ -48,8 +49,34 @@ public:
      */
     void setSmartBreaks(bool on);
 
+    /**
+     * Sheets of every later pagination get \a percent margins instead of the stored
+     * marginsc, which is neither read nor written; an empty value reads marginsc again.
+     */
+    void setMarginOverride(std::optional<int> percent);
+    /** While on, no toast is shown: for runs that nobody watches. */
+    void setQuiet(bool on);
+    /** Shows the four-up layout when \a on, the single layout otherwise. */
+    void setFourUp(bool on);
+    /** Page numbers on the sheets of both layouts, or on none. */
+    void setPageNumbers(bool on);
+
+    /** Opens \a path as the open command does: remembers its folder in imagedir, then loads. */
+    void openFile(const QString &path);
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
+    /**
+     * Makes \a image the document and paginates it. Returns false, keeping the document
+     * shown, when the image is 10 pixels or less in either direction.
+     */
+    bool setImage(QPixmap image);
+    /**
+     * Cuts the blank borders off the image and paginates it again. Returns false, changing
+     * nothing, when there is no image or no border to cut.
+     */
+    bool trimBorders();
+    /** The number of sheets in the shown layout: the pages an export or a print gives. */
+    int sheetCount() const;
     void paginate();
     void refitViews();
 
@@ -134,6 +161,8 @@ private:
     CustomSplitter *splitter = nullptr;
     bool autoPage = true;
     bool smartBreaks = false;
+    std::optional<int> marginOverride;
+    bool quiet = false;
 
     QAction *extandAction = nullptr;
     QAction *openAction = nullptr;

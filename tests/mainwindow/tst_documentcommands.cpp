@@ -74,6 +74,8 @@ private slots:
     void trimWithoutBorderShowsToast();
     void waitCursorWhileWorking_data();
     void waitCursorWhileWorking();
+    void openFileRemembersItsFolder_data();
+    void openFileRemembersItsFolder();
 
 private:
     QString writeImage(const QString &name, const QImage &image) const;
@@ -544,6 +546,39 @@ void tst_DocumentCommands::waitCursorWhileWorking()
     // Back to the usual cursor on every way out.
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     window->pageScene->disconnect(this);
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("image") << true << QString();
+    QTest::newRow("not an image") << false << QStringLiteral("不支持的图片格式或文件已损坏");
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder()
+{
+    // A file handed over at start opens as one chosen in the open dialog.
+    QFETCH(bool, readable);
+    QFETCH(QString, toast);
+    const QString folder = environment->dir() + QStringLiteral("/长 图");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/handed.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    if (readable)
+        QVERIFY(whiteImage(100, 950).save(path));
+
+    window->openFile(path);
+
+    QCOMPARE(toastText(), toast);
+    QCOMPARE(window->saveAction->isEnabled(), readable);
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("imagedir"), remembered);
+    QCOMPARE(remembered, folder);
 }
 
 QTEST_MAIN(tst_DocumentCommands)
