@@ -15,15 +15,19 @@ set(PAGIVO_METAINFO_FILE "${PROJECT_BINARY_DIR}/${PAGIVO_APPSTREAM_ID}.metainfo.
 configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/pagivo.metainfo.xml.in
                ${PAGIVO_METAINFO_FILE} @ONLY)
 
-# Debian wants the change log compressed without a time stamp, so that rebuilds are identical.
+# Debian wants the change log and the manual page compressed without a time stamp, so that
+# rebuilds are identical.
 if(UNIX AND NOT APPLE)
     find_program(GZIP_EXECUTABLE gzip REQUIRED)
-    set(changelog ${PROJECT_SOURCE_DIR}/resources/package/changelog)
+    foreach(document changelog pagivo.1)
+        set(source ${PROJECT_SOURCE_DIR}/resources/package/${document})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source}
+                        OUTPUT_FILE ${PROJECT_BINARY_DIR}/${document}.gz
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
     set(PAGIVO_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/changelog.gz")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-    execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${changelog}
-                    OUTPUT_FILE ${PAGIVO_CHANGELOG_FILE}
-                    COMMAND_ERROR_IS_FATAL ANY)
+    set(PAGIVO_MANUAL_FILE "${PROJECT_BINARY_DIR}/pagivo.1.gz")
 endif()
 
 # Folders made by installing are readable by everyone, whatever the umask of the one building.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an already built tree and checks it as a user's machine would
 # see it: its name, its fields and its file list (dpkg-deb), then the program unpacked into a
-# scratch folder (dpkg -x), its menu entry, its icons and its AppStream description, and
-# lintian's verdict (errors fail; warnings are printed).
+# scratch folder (dpkg -x) telling its version and writing a PDF from the command line, its
+# menu entry, its icons, its manual page and its AppStream description, and lintian's verdict
+# (errors fail; warnings are printed).
 #   check-package.sh <cpack> <build folder> <version>
 # Exits 77 (skipped) when dpkg-deb is not installed.
 set -euo pipefail
@@ -53,6 +54,7 @@ usr/share/icons/hicolor/48x48/apps/pagivo.png
 usr/share/icons/hicolor/64x64/apps/pagivo.png
 usr/share/icons/hicolor/128x128/apps/pagivo.png
 usr/share/icons/hicolor/256x256/apps/pagivo.png
+usr/share/man/man1/pagivo.1.gz
 usr/share/metainfo/invalid.pagivo.Pagivo.metainfo.xml
 EOF_FILES
 )
@@ -67,6 +69,26 @@ program=$root/usr/bin/pagivo
 if command -v ldd >/dev/null && ldd "$program" | grep -q 'not found'; then
     fail "the unpacked program does not find its libraries: $(ldd "$program" | grep 'not found')"
 fi
+
+# The unpacked program itself, in a home of its own so that nothing of the user's is read or
+# written: its version, and a PDF written from the command line without a window.
+home=$scratch/home
+mkdir -p "$home"
+run() { HOME="$home" XDG_CONFIG_HOME="$home/config" "$program" "$@"; }
+said=$(run --version) || fail "pagivo --version failed"
+[ "$said" = "pagivo $version" ] || fail "pagivo --version says '$said'"
+# 700 px wide pages are 1000 rows tall: 3000 rows of text-like lines make three pages.
+image=$scratch/long.png
+lines=""
+for ((y = 40; y < 2960; y += 30)); do
+    lines+="rectangle 40,$y $((300 + (y * 7) % 320)),$((y + 12)) "
+done
+convert -size 700x3000 xc:white -fill '#2f4f6f' -draw "$lines" "$image"
+run -o "$scratch/long.pdf" "$image" || fail "the command-line export failed"
+pages=$(pdfinfo "$scratch/long.pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" = 3 ] || fail "the exported PDF has $pages pages instead of 3"
+# The command line reads user.ini for its defaults and writes nothing back.
+[ -z "$(find "$root" "$home" -name user.ini)" ] || fail "the export wrote a user.ini"
 
 # Each icon is a PNG of the size its folder names: the signature, then the header's width and
 # height as 32-bit big-endian numbers.
