@@ -66,8 +66,9 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/pagivo
 [ -x "$program" ] || fail "the unpacked program is not executable"
-if command -v ldd >/dev/null && ldd "$program" | grep -q 'not found'; then
-    fail "the unpacked program does not find its libraries: $(ldd "$program" | grep 'not found')"
+if command -v ldd >/dev/null; then
+    libraries=$(ldd "$program")
+    ! grep 'not found' <<<"$libraries" || fail "the unpacked program does not find its libraries"
 fi
 
 # The unpacked program itself, in a home of its own so that nothing of the user's is read or
