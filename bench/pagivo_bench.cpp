@@ -122,6 +122,7 @@ qint64 qtDefaultPdfSize(const QString &pdfPath, const QImage &image, const QList
                                QPixmap::fromImage(image.copy(band)),
                                QRectF(QPointF(), band.size()));
         }
+        return true;
     });
     return exporter.write(pdfPath) ? QFileInfo(pdfPath).size() : -1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the program's own pictures with ImageMagick: the application icon that desktops show
-# (desktop/pagivo.png, 256 x 256) and the logo of the About dialog (images/sitelogo.png).
+# (desktop/pagivo.png, 256 x 256, and its smaller sizes in desktop/icons/) and the logo of the
+# About dialog (images/sitelogo.png).
 # Run it after changing a picture and commit the PNG files it writes.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -26,6 +27,14 @@ draw_mark() {
 }
 
 draw_mark desktop/pagivo.png
+
+# The sizes of the hicolor icon theme that menus, docks and software centres ask for, each
+# scaled down from the same drawing.
+mkdir -p desktop/icons
+for size in 16 24 32 48 64 128; do
+    convert desktop/pagivo.png -filter Lanczos -resize "${size}x${size}" -strip \
+        "PNG32:desktop/icons/pagivo-$size.png"
+done
 
 # The logo: the mark beside the name, on a transparent ground, twice the size it is shown at.
 mark=$(mktemp --suffix=.png)

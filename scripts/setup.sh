@@ -13,6 +13,7 @@ PACKAGES=(
     xvfb xauth xdotool imagemagick poppler-utils img2pdf
     desktop-file-utils zlib1g-dev clang-format
     qt6-image-formats-plugins
+    dpkg-dev file lintian appstream
     pkg-config libqpdf-dev
 )
 

@@ -148,6 +148,18 @@
         <translation>Printing could not be started</translation>
     </message>
     <message>
+        <source>正在导出PDF…</source>
+        <translation>Exporting to PDF…</translation>
+    </message>
+    <message>
+        <source>正在打印…</source>
+        <translation>Printing…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>智能分页</source>
         <translation>Smart page breaks</translation>
     </message>

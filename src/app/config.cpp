@@ -3,15 +3,36 @@
 #include "app/buildconfig.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 const QString configGroup = QStringLiteral("config");
-}
+const QString configFileName = QStringLiteral("/user.ini");
+// Named without the organisation, and known before the application's identity is set, so
+// that start-up and every later access find the same file; the window state lives there too.
+const QString userFolderName = QStringLiteral("/Pagivo");
+} // namespace
 
 QString configFilePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/user.ini");
+    return configFilePathFor(QCoreApplication::applicationDirPath(), userConfigFolder());
+}
+
+QString configFilePathFor(const QString &programFolder, const QString &userFolder)
+{
+    const QString besideProgram = programFolder + configFileName;
+    // An existing file wins even where it cannot be written: an administrator's defaults for
+    // an installed program, or a portable copy on a read-only medium.
+    if (QFileInfo::exists(besideProgram) || QFileInfo(programFolder).isWritable())
+        return besideProgram;
+    return userFolder + configFileName;
+}
+
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + userFolderName;
 }
 
 bool readConfigValue(const QString &path, const QString &key, QString &value)

@@ -2,12 +2,24 @@
 
 #include <QString>
 
-// The configuration file user.ini beside the executable: every key lives in the group
-// "config" and every value is a string. The file is opened anew for every access, so a hand
-// edit takes effect at the next use without restarting.
+// The configuration file user.ini: every key lives in the group "config" and every value is a
+// string. The file is opened anew for every access, so a hand edit takes effect at the next use
+// without restarting.
 
-/** The path of user.ini in the executable's folder. */
+/**
+ * The path of the user.ini in use: the one beside the executable, or, for a program installed
+ * where its user may not write, the one in the user's configuration folder.
+ */
 QString configFilePath();
+
+/**
+ * The user.ini for a program in \a programFolder: the one there when it exists or the folder
+ * may be written to (a portable copy, a build from source), else the one in \a userFolder.
+ */
+QString configFilePathFor(const QString &programFolder, const QString &userFolder);
+
+/** The user's own folder for user.ini: "Pagivo" in the per-user configuration folder. */
+QString userConfigFolder();
 
 /**
  * Reads "config/<key>" into \a value. \a value is cleared first; a missing key or file reads

@@ -1,4 +1,6 @@
+#include "app/batchexporter.h"
 #include "app/buildconfig.h"
+#include "app/commandline.h"
 #include "app/config.h"
 #include "mainwindow/mainwindow.h"
 #include "update/simpleupdater.h"
@@ -8,7 +10,21 @@
 
 int main(int argc, char *argv[])
 {
+    if (CommandLine::wantsOffscreenPlatform(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The identity comes first: it names the folders where settings may live.
+    QCoreApplication::setApplicationName(QStringLiteral("Pagivo"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(appVersion));
+    QCoreApplication::setOrganizationName(QStringLiteral("norvane"));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
+
+    CommandLine commandLine;
+    if (!commandLine.process(QCoreApplication::arguments()))
+        return commandLine.exitStatus();
+    if (commandLine.exports())
+        return BatchExporter(commandLine.exportOptions()).run();
+
     const QString path = configFilePath();
 
     // Installed before any window exists, so every text is created already translated.
@@ -20,11 +36,6 @@ int main(int argc, char *argv[])
             && translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")))
             QCoreApplication::installTranslator(&translator);
     }
-
-    QCoreApplication::setApplicationName(QStringLiteral("Pagivo"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(appVersion));
-    QCoreApplication::setOrganizationName(QStringLiteral("norvane"));
-    QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
 
     // The checker and any notice it opens live until the process ends; the static pointer
     // keeps it reachable for leak checkers.
@@ -46,5 +57,7 @@ int main(int argc, char *argv[])
     readConfigValue(path, QStringLiteral("smartbreaks"), smartBreaks);
     window.setSmartBreaks(smartBreaksSetting(smartBreaks));
     window.show();
+    if (!commandLine.fileToOpen().isEmpty())
+        window.openFile(commandLine.fileToOpen());
     return app.exec();
 }

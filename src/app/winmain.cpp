@@ -1,9 +1,11 @@
 // Windows process entry for the GUI subsystem: hands the C runtime's argument vector to
-// main(), or builds one from the wide command line when the runtime offers none.
+// main(), or builds one from the wide command line when the runtime offers none, and lends
+// the program the console it was started from, if any.
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -45,10 +47,24 @@ int runWithCommandLine()
     return main(count, argv.data());
 }
 
+// A GUI program gets no console of its own, so the messages of a command-line export
+// (help, errors, one line per image) would go nowhere. Started from a console, it writes to
+// that one; a stream the caller redirected to a file or a pipe stays where it points.
+void useParentConsole()
+{
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN)
+        freopen("CONOUT$", "w", stdout);
+    if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN)
+        freopen("CONOUT$", "w", stderr);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    useParentConsole();
     if (__argv)
         return main(__argc, __argv);
     return runWithCommandLine();

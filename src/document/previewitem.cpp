@@ -97,6 +97,11 @@ void PreviewItem::togglePageNumbers()
     showPageNumbers = !showPageNumbers;
 }
 
+void PreviewItem::setShowPageNumbers(bool on)
+{
+    showPageNumbers = on;
+}
+
 void PreviewItem::resetTallestColumn()
 {
     tallestColumn = 0.0;

@@ -43,6 +43,9 @@ public:
     /** Repaints this sheet and the next one, whose pages may have moved with a break. */
     void repaintSheet();
     static void togglePageNumbers();
+    /** Page numbers on every sheet of both layouts, or on none. */
+    static void setShowPageNumbers(bool on);
+    static bool pageNumbersShown() { return showPageNumbers; }
     /** Starts a new document: the four-up scale forgets the columns drawn so far. */
     static void resetTallestColumn();
 

@@ -19,8 +19,10 @@
 #include "views/leftview.h"
 #include "views/mainview.h"
 #include "widgets/aboutdialog.h"
+#include "widgets/jobprogress.h"
 #include "widgets/popup.h"
 #include "widgets/screenscale.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -148,6 +150,16 @@ void MainWindow::setSmartBreaks(bool on)
     // Without snapping neither rule applies, and paginating again would only undo the drags.
     if (autoPage && !pageScene->items().isEmpty())
         paginate();
+}
+
+void MainWindow::setMarginOverride(std::optional<int> percent)
+{
+    marginOverride = percent;
+}
+
+void MainWindow::setQuiet(bool on)
+{
+    quiet = on;
 }
 
 void MainWindow::setupActions()
@@ -292,6 +304,8 @@ void MainWindow::showVersion()
 
 void MainWindow::showToast(const QString &text)
 {
+    if (quiet)
+        return;
     popup->setPopupText(text);
     popup->show();
 }
@@ -432,23 +446,33 @@ void MainWindow::onOpenClicked()
 
     const QString name = QFileDialog::getOpenFileName(this, tr("打开图像或PDF文件"), folder,
                                                       tr("文件(*.pdf *.jpg *.png *.jpeg)"));
-    if (name.isEmpty())
-        return;
-    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
-        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), name.left(slash));
-    loadImage(name);
+        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), path.left(slash));
+    loadImage(path);
 }
 
 void MainWindow::loadImage(const QString &path)
 {
-    // A refused file still replaces the pixmap, but the shown document stays as it was.
-    pixmap = ImageLoader::load(path);
-    if (pixmap.width() > 10 && pixmap.height() > 10) {
-        paginate();
-        return;
-    }
-    showToast(tr("不支持的图片格式或文件已损坏"));
+    const WaitCursor waitCursor;
+    if (!setImage(ImageLoader::load(path)))
+        showToast(tr("不支持的图片格式或文件已损坏"));
+}
+
+bool MainWindow::setImage(QPixmap image)
+{
+    // A refused image still replaces the pixmap, but the shown document stays as it was.
+    pixmap = std::move(image);
+    if (pixmap.width() <= 10 || pixmap.height() <= 10)
+        return false;
+    paginate();
+    return true;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -491,6 +515,7 @@ void MainWindow::paginate()
         leftView->showScrollBars();
         return;
     }
+    const WaitCursor waitCursor;
     PageItem::resetPageAspect();
     PreviewItem::resetTallestColumn();
     pageScene->clear();
@@ -498,8 +523,9 @@ void MainWindow::paginate()
     quadScene->clear();
 
     QString storedMargin;
-    readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
-    const int margin = marginPercentSetting(storedMargin);
+    if (!marginOverride)
+        readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
+    const int margin = marginOverride.value_or(marginPercentSetting(storedMargin));
 
     const int pageCount = PageGeometry::pageCount(w, h);
     PageItem *previousPage = nullptr;
@@ -557,7 +583,12 @@ void MainWindow::paginate()
 
 void MainWindow::onTwoColsClicked()
 {
-    sheetScene = sheetScene == singleScene.get() ? quadScene.get() : singleScene.get();
+    setFourUp(sheetScene == singleScene.get());
+}
+
+void MainWindow::setFourUp(bool on)
+{
+    sheetScene = on ? quadScene.get() : singleScene.get();
     leftView->setScene(sheetScene);
     leftView->update();
 }
@@ -573,11 +604,21 @@ QList<PreviewItem *> MainWindow::shownSheets() const
     return sheets;
 }
 
+int MainWindow::sheetCount() const
+{
+    return int(shownSheets().size());
+}
+
 void MainWindow::onPageNumClicked()
 {
     if (sheetScene->items().isEmpty())
         return;
-    PreviewItem::togglePageNumbers();
+    setPageNumbers(!PreviewItem::pageNumbersShown());
+}
+
+void MainWindow::setPageNumbers(bool on)
+{
+    PreviewItem::setShowPageNumbers(on);
     for (PreviewItem *sheet : shownSheets())
         sheet->update();
 }
@@ -614,18 +655,24 @@ void MainWindow::onSmartBreaksClicked(bool checked)
 
 void MainWindow::onAutoTrimClicked()
 {
+    const WaitCursor waitCursor;
+    if (!pixmap.isNull() && !trimBorders())
+        showToast(tr("未检测到可裁剪的空白边"));
+}
+
+bool MainWindow::trimBorders()
+{
     if (pixmap.isNull())
-        return;
+        return false;
     QImage image = pixmap.toImage();
     const QRect content = BorderTrimmer::contentRect(image);
-    if (content.isNull()) {
-        showToast(tr("未检测到可裁剪的空白边"));
-        return;
-    }
+    if (content.isNull())
+        return false;
     // The trimmed image reads the untrimmed one's pixels: a copy would hold both images at
     // once, and the local image lets go before pagination.
     pixmap = QPixmap::fromImage(ImageRegion::shared(std::exchange(image, QImage()), content));
     paginate();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -650,11 +697,18 @@ void MainWindow::onSaveClicked()
 
 bool MainWindow::exportPdf(const QString &path)
 {
-    const PdfExporter exporter(
-            [this](QPainter &painter, QPrinter &printer) { printSheets(painter, printer); });
+    JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
+    const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
+        printSheets(painter, printer,
+                    [&job](int drawn, int total) { return job.advance(drawn, total); });
+        return !job.wasCancelled();
+    });
     // Without a document the printer would still write one blank page.
     const bool hasDocument = !sheetScene->items().isEmpty();
     const bool written = hasDocument && exporter.write(path);
+    // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
+    if (job.wasCancelled())
+        return false;
     showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
     return written;
 }
@@ -671,13 +725,19 @@ void MainWindow::onPrintClicked()
         showToast(tr("无法开始打印"));
         return;
     }
-    printSheets(painter, printer);
-    painter.end();
+    JobProgress job(this, tr("正在打印…"), tr("取消"));
+    printSheets(painter, printer,
+                [&job](int drawn, int total) { return job.advance(drawn, total); });
+    if (job.wasCancelled())
+        SheetPrinter::abandon(painter, printer);
+    else
+        painter.end();
 }
 
-void MainWindow::printSheets(QPainter &painter, QPrinter &printer)
+void MainWindow::printSheets(QPainter &painter, QPrinter &printer,
+                             const SheetPrinter::Progress &progress)
 {
-    SheetPrinter(sheetScene).print(painter, printer);
+    SheetPrinter(sheetScene).print(painter, printer, progress);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "output/sheetprinter.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CustomSplitter;
 class DownloadUpdateDialog;
@@ -46,8 +49,34 @@ public:
      */
     void setSmartBreaks(bool on);
 
+    /**
+     * Sheets of every later pagination get \a percent margins instead of the stored
+     * marginsc, which is neither read nor written; an empty value reads marginsc again.
+     */
+    void setMarginOverride(std::optional<int> percent);
+    /** While on, no toast is shown: for runs that nobody watches. */
+    void setQuiet(bool on);
+    /** Shows the four-up layout when \a on, the single layout otherwise. */
+    void setFourUp(bool on);
+    /** Page numbers on the sheets of both layouts, or on none. */
+    void setPageNumbers(bool on);
+
+    /** Opens \a path as the open command does: remembers its folder in imagedir, then loads. */
+    void openFile(const QString &path);
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
+    /**
+     * Makes \a image the document and paginates it. Returns false, keeping the document
+     * shown, when the image is 10 pixels or less in either direction.
+     */
+    bool setImage(QPixmap image);
+    /**
+     * Cuts the blank borders off the image and paginates it again. Returns false, changing
+     * nothing, when there is no image or no border to cut.
+     */
+    bool trimBorders();
+    /** The number of sheets in the shown layout: the pages an export or a print gives. */
+    int sheetCount() const;
     void paginate();
     void refitViews();
 
@@ -58,8 +87,12 @@ public:
      */
     bool exportPdf(const QString &path);
 
-    /** Draws every sheet of the shown layout in \a printer's page range, one per page. */
-    void printSheets(QPainter &painter, QPrinter &printer);
+    /**
+     * Draws every sheet of the shown layout in \a printer's page range, one per page, telling
+     * \a progress after each sheet; it may stop the job.
+     */
+    void printSheets(QPainter &painter, QPrinter &printer,
+                     const SheetPrinter::Progress &progress = SheetPrinter::Progress());
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -128,6 +161,8 @@ private:
     CustomSplitter *splitter = nullptr;
     bool autoPage = true;
     bool smartBreaks = false;
+    std::optional<int> marginOverride;
+    bool quiet = false;
 
     QAction *extandAction = nullptr;
     QAction *openAction = nullptr;

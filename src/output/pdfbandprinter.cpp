@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <qpdf/Buffer.hh>
@@ -15,6 +16,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -25,6 +27,9 @@ const int placeholderWidth = 3;
 const QRgb firstMark = 0xff50a6e1;
 const QRgb secondMark = 0xff0e5d3b;
 const qsizetype largestIndex = 0xffffff;
+// Bands drawn ahead of their encoding, per core: enough to keep every core busy, few enough
+// that the sheets drawn, which the export's progress counts, follow the work done.
+const int bandsAheadPerCore = 2;
 
 QPixmap placeholderFor(qsizetype index)
 {
@@ -109,6 +114,9 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
     painter->setRenderHint(QPainter::LosslessImageRendering, true);
     painter->drawPixmap(drawn, placeholderFor(bands.size()), QRectF(0, 0, placeholderWidth, 1));
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
+    const qsizetype ahead = qsizetype(bandsAheadPerCore) * std::max(1, QThread::idealThreadCount());
+    if (bands.size() >= ahead)
+        bands[bands.size() - ahead].stream.waitForFinished();
     bands.append(
             {QtConcurrent::run(&BandEncoding::encode, band, flat), band.width(), band.height()});
     return true;

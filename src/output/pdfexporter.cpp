@@ -62,8 +62,8 @@ bool PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    writePages(painter, printer);
-    return painter.end() && printer.printerState() != QPrinter::Error;
+    const bool allPages = writePages(painter, printer);
+    return painter.end() && allPages && printer.printerState() != QPrinter::Error;
 }
 
 void PdfExporter::setUpPrinter(QPrinter &printer, const QString &fileName)

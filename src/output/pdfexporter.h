@@ -16,12 +16,18 @@ class QPrinter;
 class PdfExporter
 {
 public:
-    /** Draws the document's pages with a painter already active on the printer. */
-    using PageWriter = std::function<void(QPainter &painter, QPrinter &printer)>;
+    /**
+     * Draws the document's pages with a painter already active on the printer. Returns false
+     * when the job was stopped before the last page: nothing is written then.
+     */
+    using PageWriter = std::function<bool(QPainter &painter, QPrinter &printer)>;
 
     explicit PdfExporter(PageWriter writePages);
 
-    /** Writes the PDF to \a path. Returns whether \a path now holds the complete file. */
+    /**
+     * Writes the PDF to \a path. Returns whether \a path now holds the complete file; a
+     * stopped job leaves \a path as it was.
+     */
     bool write(const QString &path) const;
 
     /**

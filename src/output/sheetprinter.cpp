@@ -2,6 +2,7 @@
 
 #include "document/previewitem.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QPageRanges>
 #include <QPainter>
@@ -15,9 +16,10 @@ SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
 {
 }
 
-int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
+int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &progress) const
 {
     const QRect viewport = painter.viewport();
+    const int total = progress ? sheetsInRange(printer) : 0;
     int printed = 0;
     for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
         if (!isInRange(sheet->sheetIndex() + 1, printer.pageRanges()))
@@ -33,13 +35,33 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer) const
         sheet->drawSheet(&painter);
         painter.restore();
         ++printed;
+        if (progress && !progress(printed, total))
+            break;
     }
     return printed;
+}
+
+void SheetPrinter::abandon(QPainter &painter, QPrinter &printer)
+{
+    const bool dropped = printer.abort();
+    painter.end();
+    // A PDF engine cannot abort: its file holds the sheets drawn so far.
+    if (!dropped && printer.outputFormat() == QPrinter::PdfFormat
+        && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
 }
 
 bool SheetPrinter::isInRange(int number, const QPageRanges &ranges)
 {
     return ranges.isEmpty() || ranges.contains(number);
+}
+
+int SheetPrinter::sheetsInRange(const QPrinter &printer) const
+{
+    int count = 0;
+    for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet())
+        count += isInRange(sheet->sheetIndex() + 1, printer.pageRanges()) ? 1 : 0;
+    return count;
 }
 
 PreviewItem *SheetPrinter::firstSheet() const

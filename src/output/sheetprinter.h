@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class PreviewItem;
 class QGraphicsScene;
 class QPageRanges;
@@ -14,14 +16,29 @@ class QPrinter;
 class SheetPrinter
 {
 public:
+    /**
+     * Told after each sheet is drawn, with the number of sheets drawn so far and the number
+     * the job draws in all. Returning false stops the job before the next sheet.
+     */
+    using Progress = std::function<bool(int drawn, int total)>;
+
     /** \a sheetScene holds the sheets of the layout shown; it is not owned. */
     explicit SheetPrinter(QGraphicsScene *sheetScene);
 
     /**
      * Draws every sheet in \a printer's page range with \a painter, which must already be
-     * active on \a printer. Returns the number of sheets drawn.
+     * active on \a printer, telling \a progress (if any) after each one. Returns the number
+     * of sheets drawn.
      */
-    int print(QPainter &painter, QPrinter &printer) const;
+    int print(QPainter &painter, QPrinter &printer, const Progress &progress = Progress()) const;
+
+    /**
+     * Ends a job that was stopped part-way, so that nothing of it comes out where the printer
+     * allows that: the printer drops the job, or, printing to a file, the partial file is
+     * removed. Qt's CUPS printing cannot abort: it hands the sheets drawn so far to the print
+     * system when the painter ends.
+     */
+    static void abandon(QPainter &painter, QPrinter &printer);
 
     /**
      * Whether the sheet numbered \a number (counted from 1) is in one of \a ranges, as the
@@ -31,6 +48,7 @@ public:
 
 private:
     PreviewItem *firstSheet() const;
+    int sheetsInRange(const QPrinter &printer) const;
 
     QGraphicsScene *scene;
 };

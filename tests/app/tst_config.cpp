@@ -1,8 +1,12 @@
 #include "app/config.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +34,9 @@ private slots:
     void releaseHost_data();
     void releaseHost();
     void manifestAddress();
+    void fileInUse_data();
+    void fileInUse();
+    void userFileIsCreatedOnFirstWrite();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -214,6 +221,65 @@ void tst_Config::manifestAddress()
              QStringLiteral("https://h.invalid/updates/update-config-zh.json"));
     QCOMPARE(manifestUrl(host, QStringLiteral("en")),
              QStringLiteral("https://h.invalid/updates/update-config-en.json"));
+}
+
+void tst_Config::fileInUse_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("besideProgram");
+
+    QTest::newRow("writable folder, no file") << true << false << false << true;
+    QTest::newRow("writable folder with a file") << true << true << false << true;
+    QTest::newRow("folder that cannot be written, no file") << false << false << false << false;
+    QTest::newRow("read-only folder with a file") << true << true << true << true;
+    QTest::newRow("read-only folder, no file") << true << false << true << false;
+}
+
+void tst_Config::fileInUse()
+{
+    QFETCH(bool, folderExists);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, besideProgram);
+
+    // A folder that does not exist cannot be written to, whoever runs the test.
+    const QString program = environment->dir() + QStringLiteral("/program-")
+            + QString::fromLatin1(QTest::currentDataTag())
+                      .replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString user = environment->dir() + QStringLiteral("/home/.config/Pagivo");
+    if (folderExists)
+        QVERIFY(QDir().mkpath(program));
+    if (fileExists)
+        QVERIFY(writeConfigValue(program + QStringLiteral("/user.ini"), QStringLiteral("marginsc"),
+                                 QStringLiteral("5")));
+    // Writable again at the end, so that the temporary folder can be removed.
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(program).isWritable())
+            QSKIP("the folder stays writable for this user (root)");
+    }
+
+    const QString expected = (besideProgram ? program : user) + QStringLiteral("/user.ini");
+    QCOMPARE(configFilePathFor(program, user), expected);
+}
+
+void tst_Config::userFileIsCreatedOnFirstWrite()
+{
+    // The user's folder is that of the window state, under the user's configuration folder.
+    QCOMPARE(userConfigFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                     + QStringLiteral("/Pagivo"));
+    const QString file = environment->dir() + QStringLiteral("/fresh/.config/Pagivo/user.ini");
+    QVERIFY(writeConfigValue(file, QStringLiteral("savepath"), QStringLiteral("/tmp/out")));
+    QString value;
+    QVERIFY(readConfigValue(file, QStringLiteral("savepath"), value));
+    QCOMPARE(value, QStringLiteral("/tmp/out"));
+    QVERIFY(QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(tst_Config)

@@ -17,6 +17,32 @@
 
 #include <memory>
 
+namespace {
+
+// Notes the program's cursor each time the watched object is shown.
+class CursorAtShow : public QObject
+{
+public:
+    explicit CursorAtShow(QList<Qt::CursorShape> &seen)
+        : seen(seen)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<Qt::CursorShape> &seen;
+};
+
+} // namespace
+
 // The document commands of the main window, driven the way the user drives them: a real image
 // file is loaded, paginated, laid out and trimmed.
 class tst_DocumentCommands : public QObject
@@ -46,6 +72,10 @@ private slots:
     void smartBreaksUndoAndReapply();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
+    void waitCursorWhileWorking_data();
+    void waitCursorWhileWorking();
+    void openFileRemembersItsFolder_data();
+    void openFileRemembersItsFolder();
 
 private:
     QString writeImage(const QString &name, const QImage &image) const;
@@ -470,6 +500,85 @@ void tst_DocumentCommands::trimWithoutBorderShowsToast()
     QCOMPARE(toastText(), QStringLiteral("未检测到可裁剪的空白边"));
     QCOMPARE(pages(window->pageScene.get()), before);
     QCOMPARE(window->pixmap.size(), QSize(300, 900));
+}
+
+void tst_DocumentCommands::waitCursorWhileWorking_data()
+{
+    QTest::addColumn<bool>("border");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("trim");
+
+    QTest::newRow("load and paginate") << true << false << false;
+    QTest::newRow("refused file") << true << true << false;
+    QTest::newRow("trim and paginate again") << true << false << true;
+    QTest::newRow("nothing to trim") << false << false << true;
+}
+
+void tst_DocumentCommands::waitCursorWhileWorking()
+{
+    QFETCH(bool, border);
+    QFETCH(bool, refused);
+    QFETCH(bool, trim);
+
+    QImage image = whiteImage(300, 2000);
+    if (border)
+        QPainter(&image).fillRect(QRect(50, 50, 200, 1900), Qt::black);
+    const QString path = writeImage(QStringLiteral("work.png"), image);
+    if (trim)
+        window->loadImage(path);
+
+    // The cursor while the work shows its result: the pages laid out, or the toast.
+    QList<Qt::CursorShape> seen;
+    connect(window->pageScene.get(), &QGraphicsScene::sceneRectChanged, this, [&seen] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
+    CursorAtShow toastProbe(seen);
+    window->popup->installEventFilter(&toastProbe);
+
+    if (trim)
+        window->onAutoTrimClicked();
+    else
+        window->loadImage(refused ? environment->dir() + QStringLiteral("/missing.png") : path);
+
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen, QList<Qt::CursorShape>(seen.size(), Qt::WaitCursor));
+    // Back to the usual cursor on every way out.
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    window->pageScene->disconnect(this);
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("image") << true << QString();
+    QTest::newRow("not an image") << false << QStringLiteral("不支持的图片格式或文件已损坏");
+}
+
+void tst_DocumentCommands::openFileRemembersItsFolder()
+{
+    // A file handed over at start opens as one chosen in the open dialog.
+    QFETCH(bool, readable);
+    QFETCH(QString, toast);
+    const QString folder = environment->dir() + QStringLiteral("/长 图");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/handed.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    if (readable)
+        QVERIFY(whiteImage(100, 950).save(path));
+
+    window->openFile(path);
+
+    QCOMPARE(toastText(), toast);
+    QCOMPARE(window->saveAction->isEnabled(), readable);
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("imagedir"), remembered);
+    QCOMPARE(remembered, folder);
 }
 
 QTEST_MAIN(tst_DocumentCommands)

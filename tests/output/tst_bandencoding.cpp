@@ -153,6 +153,7 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
     const QString path = dir.filePath(QStringLiteral("band.pdf"));
     const PdfExporter exporter([&sheets](QPainter &painter, QPrinter &printer) {
         SheetPrinter(&sheets).print(painter, printer);
+        return true;
     });
     QVERIFY(exporter.write(path));
 
@@ -222,6 +223,7 @@ void tst_BandEncoding::drawsTheBandsPixels()
         const QString path = dir.filePath(name);
         const PdfExporter exporter([&](QPainter &painter, QPrinter &) {
             draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit);
+            return true;
         });
         return exporter.write(path) ? path : QString();
     };

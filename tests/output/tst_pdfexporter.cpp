@@ -21,6 +21,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
@@ -175,6 +177,9 @@ private slots:
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
+    void stoppedJobWritesNothing_data();
+    void stoppedJobWritesNothing();
+    void cancelledExportKeepsWhatWasThere();
     void noDocumentWritesNothing_data();
     void noDocumentWritesNothing();
     void englishTexts_data();
@@ -529,12 +534,96 @@ void tst_PdfExporter::failedJobKeepsExistingPdf()
         const QString partial = printer.outputFileName();
         QFile::remove(partial);
         writeFile(partial, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
+        return true;
     });
 
     QVERIFY(!exporter.write(path));
 
     QCOMPARE(contentsOf(path), older);
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::stoppedJobWritesNothing_data()
+{
+    QTest::addColumn<bool>("earlierExport");
+
+    QTest::newRow("new file") << false;
+    QTest::newRow("over an earlier export") << true;
+}
+
+void tst_PdfExporter::stoppedJobWritesNothing()
+{
+    QFETCH(bool, earlierExport);
+
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    if (earlierExport)
+        QVERIFY(writeFile(path, older));
+    const QStringList before = filesIn(outputDir);
+    // A complete, valid page, and then the job is stopped.
+    const PdfExporter exporter([](QPainter &painter, QPrinter &) {
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
+        return false;
+    });
+
+    QVERIFY(!exporter.write(path));
+
+    QCOMPARE(filesIn(outputDir), before);
+    if (earlierExport)
+        QCOMPARE(contentsOf(path), older);
+}
+
+void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
+{
+    // A document long enough that its export shows the progress dialog: 60000 rows of text,
+    // 43 sheets of 1000 x 1428 px. With an alpha channel its bands are encoded by Qt, on the
+    // drawing thread, as slowly as a far longer screenshot takes on all cores.
+    QImage image(1000, 60000, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgba(255, 255, 255, 128));
+    QPainter painter(&image);
+    for (int y = 40; y < image.height() - 40; y += 30)
+        painter.fillRect(40, y, 300 + (y * 7) % 600, 12, QColor(47, 79, 111));
+    painter.end();
+    auto window = std::make_unique<MainWindow>();
+    window->setAutoPage(false);
+    window->pixmap = QPixmap::fromImage(std::move(image));
+    window->paginate();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    QVERIFY(writeFile(path, older));
+    const QString toastBefore = toastText(*window);
+
+    // Cancelled as soon as the dialog is up, as a user would; the dialog lets the timer run.
+    int shownAt = -1;
+    int sheets = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = window->findChild<QProgressDialog *>();
+        if (!dialog || !dialog->isVisible() || shownAt >= 0)
+            return;
+        shownAt = dialog->value();
+        sheets = dialog->maximum();
+        auto *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("取消"));
+        cancel->click();
+    });
+    poll.start();
+
+    QVERIFY(!window->exportPdf(path));
+
+    QVERIFY2(shownAt > 0, "the progress dialog never showed");
+    QVERIFY(shownAt < sheets);
+    QCOMPARE(sheets, 43);
+    QCOMPARE(contentsOf(path), older);
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+    // Cancelling is the user's choice, not a failure: no message.
+    QCOMPARE(toastText(*window), toastBefore);
 }
 
 void tst_PdfExporter::noDocumentWritesNothing_data()
@@ -570,6 +659,10 @@ void tst_PdfExporter::englishTexts_data()
     QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
     QTest::newRow("failed print") << QStringLiteral("无法开始打印")
                                   << QStringLiteral("Printing could not be started");
+    QTest::newRow("exporting") << QStringLiteral("正在导出PDF…")
+                               << QStringLiteral("Exporting to PDF…");
+    QTest::newRow("printing") << QStringLiteral("正在打印…") << QStringLiteral("Printing…");
+    QTest::newRow("cancel") << QStringLiteral("取消") << QStringLiteral("Cancel");
 }
 
 void tst_PdfExporter::englishTexts()
@@ -649,8 +742,8 @@ void tst_PdfExporter::saveCommandRemembersFolder()
                                      dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                              QVERIFY(nameField);
                              nameField->setText(path);
-                             // QFileDialog keeps its accept() protected; through QDialog it runs
-                             // all the same.
+                             // QFileDialog keeps its accept() protected; through QDialog it
+                             // runs all the same.
                              static_cast<QDialog *>(dialog)->accept();
                          });
     };

@@ -38,10 +38,14 @@ private slots:
     void pageRange_data();
     void pageRange();
     void emptySceneDrawsNothing();
+    void progressFollowsEachSheet_data();
+    void progressFollowsEachSheet();
+    void abandonedPrintToFileLeavesNoFile();
 
 private:
     QString printToPdf(const QPageRanges &ranges, int *printed = nullptr);
     int sheetOnPage(const PopplerPdf &pdf, int page) const;
+    static void printToFile(QPrinter &printer, const QString &fileName);
 
     std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<QGraphicsScene> pageScene;
@@ -157,6 +161,80 @@ void tst_SheetPrinter::emptySceneDrawsNothing()
     const PopplerPdf pdf(printToPdf(QPageRanges(), &printed));
     QCOMPARE(printed, 0);
     QCOMPARE(pdf.pageCount(), 1);
+}
+
+void tst_SheetPrinter::printToFile(QPrinter &printer, const QString &fileName)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+}
+
+void tst_SheetPrinter::progressFollowsEachSheet_data()
+{
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<QList<QPoint>>("calls");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("every sheet") << 0 << 0 << 0
+                                 << QList<QPoint> {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10},
+                                                   {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}}
+                                 << 10;
+    QTest::newRow("3 to 5") << 3 << 5 << 0 << QList<QPoint> {{1, 3}, {2, 3}, {3, 3}} << 3;
+    QTest::newRow("stopped after the second")
+            << 0 << 0 << 2 << QList<QPoint> {{1, 10}, {2, 10}} << 2;
+    QTest::newRow("stopped after the first of a range")
+            << 4 << 8 << 1 << QList<QPoint> {{1, 5}} << 1;
+}
+
+void tst_SheetPrinter::progressFollowsEachSheet()
+{
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(int, stopAfter);
+    QFETCH(QList<QPoint>, calls);
+    QFETCH(int, pages);
+
+    const QString fileName = environment->dir() + QStringLiteral("/progress.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printToFile(printer, fileName);
+    printer.setFromTo(fromPage, toPage);
+    QPainter painter;
+    QVERIFY(painter.begin(&printer));
+    // Each call as (sheets drawn, sheets in the job).
+    QList<QPoint> told;
+    const int printed =
+            SheetPrinter(sheetScene.get()).print(painter, printer, [&](int drawn, int total) {
+                told << QPoint(drawn, total);
+                return drawn != stopAfter;
+            });
+    painter.end();
+
+    QCOMPARE(told, calls);
+    QCOMPARE(printed, pages);
+    QCOMPARE(PopplerPdf(fileName).pageCount(), pages);
+}
+
+void tst_SheetPrinter::abandonedPrintToFileLeavesNoFile()
+{
+    // Printing to a file, as the print dialog offers: the file holds the sheets drawn so far
+    // until the abandoned job takes it away.
+    const QString fileName = environment->dir() + QStringLiteral("/abandoned.pdf");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printToFile(printer, fileName);
+    QPainter painter;
+    QVERIFY(painter.begin(&printer));
+    SheetPrinter(sheetScene.get()).print(painter, printer, [](int drawn, int) {
+        return drawn < 2;
+    });
+    QVERIFY(QFile::exists(fileName));
+
+    SheetPrinter::abandon(painter, printer);
+
+    QVERIFY(!painter.isActive());
+    QVERIFY(!QFile::exists(fileName));
 }
 
 QTEST_MAIN(tst_SheetPrinter)

@@ -1,0 +1,162 @@
+#include "app/batchexporter.h"
+
+#include "app/config.h"
+#include "document/imageloader.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QStorageInfo>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+void printLine(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString pageCountText(int pages)
+{
+    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+}
+
+} // namespace
+
+BatchExporter::BatchExporter(ExportOptions options)
+    : options(std::move(options))
+{
+}
+
+int BatchExporter::run()
+{
+    MainWindow window;
+    setUp(window);
+    int status = successStatus;
+    for (const QString &input : std::as_const(options.inputs)) {
+        if (!exportImage(window, input))
+            status = failureStatus;
+    }
+    return status;
+}
+
+void BatchExporter::setUp(MainWindow &window) const
+{
+    window.setQuiet(true);
+    QString storedAutoPage;
+    readConfigValue(configFilePath(), QStringLiteral("autopage"), storedAutoPage);
+    window.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
+    QString storedSmartBreaks;
+    readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), storedSmartBreaks);
+    window.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
+    window.setMarginOverride(options.marginPercent);
+    window.setFourUp(options.fourUp);
+    window.setPageNumbers(options.pageNumbers);
+}
+
+bool BatchExporter::exportImage(MainWindow &window, const QString &input)
+{
+    const QString target = targetFor(input);
+    const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
+    const QString conflict = targetConflict(input, target);
+    if (!conflict.isEmpty()) {
+        reportFailure(line + QStringLiteral(": not written, ") + conflict);
+        return false;
+    }
+
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    QPixmap image = ImageLoader::load(input, &failure);
+    if (!window.setImage(std::move(image))) {
+        reportFailure(input + QStringLiteral(": ") + refusal(input, failure));
+        return false;
+    }
+    if (options.trim)
+        window.trimBorders();
+    if (!window.exportPdf(target)) {
+        reportFailure(line + QStringLiteral(": ") + exportFailure(target));
+        return false;
+    }
+    written.append(identity(target));
+    report(line + QStringLiteral(": ") + pageCountText(window.sheetCount()));
+    return true;
+}
+
+QString BatchExporter::targetFor(const QString &input) const
+{
+    if (!options.outputIsFolder)
+        return options.output;
+    return QDir(options.output)
+            .filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf"));
+}
+
+QString BatchExporter::targetConflict(const QString &input, const QString &target) const
+{
+    if (identity(target) == identity(input))
+        return QStringLiteral("that is the image itself");
+    if (written.contains(identity(target)))
+        return QStringLiteral("an earlier image of this run already wrote that PDF");
+    return QString();
+}
+
+QString BatchExporter::identity(const QString &path)
+{
+    // The canonical path of the folder makes one file of two spellings of its name.
+    const QFileInfo file(path);
+    const QString id =
+            QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
+#ifdef Q_OS_WIN
+    return id.toLower();
+#else
+    return id;
+#endif
+}
+
+QString BatchExporter::refusal(const QString &input, ImageLoader::Failure failure)
+{
+    switch (failure) {
+    case ImageLoader::Failure::None:
+        break;
+    case ImageLoader::Failure::NotRegularFile:
+        return QStringLiteral("not a regular file");
+    case ImageLoader::Failure::Unreadable:
+        return QFileInfo::exists(input) ? QStringLiteral("unreadable, unsupported or damaged image")
+                                        : QStringLiteral("no such file");
+    case ImageLoader::Failure::TooLarge:
+        return QStringLiteral("image too large");
+    }
+    // Read, but too small for a page.
+    return QStringLiteral("image too small, 10 pixels or less wide or high");
+}
+
+QString BatchExporter::exportFailure(const QString &target)
+{
+    const QFileInfo file(target);
+    if (file.isDir())
+        return QStringLiteral("a folder of that name is in the way");
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("folder %1 not writable").arg(shown(file.path()));
+    if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
+        return QStringLiteral("disk full");
+    return QStringLiteral("the PDF could not be written completely (disk full or write error)");
+}
+
+void BatchExporter::report(const QString &line) const
+{
+    if (!options.quiet)
+        printLine(line);
+}
+
+void BatchExporter::reportFailure(const QString &line)
+{
+    printLine(line);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/exportoptions.h"
+#include "document/imageloader.h"
+
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+
+/**
+ * Writes one PDF per image without showing a window, through a main window of its own, so
+ * that the pages are exactly the ones the window would export. Reports one line per image
+ * on standard error and never touches user.ini or the window's settings.
+ */
+class BatchExporter
+{
+public:
+    /** Exit status when every PDF was written. */
+    static constexpr int successStatus = 0;
+    /** Exit status when an image was refused or an export failed. */
+    static constexpr int failureStatus = 1;
+
+    explicit BatchExporter(ExportOptions options);
+
+    /** Converts every input in order, also after a failure; returns the exit status. */
+    int run();
+
+private:
+    void setUp(MainWindow &window) const;
+    bool exportImage(MainWindow &window, const QString &input);
+    /** The PDF that \a input is written to. */
+    QString targetFor(const QString &input) const;
+    /** Why \a target must not be written for \a input; empty when it may. */
+    QString targetConflict(const QString &input, const QString &target) const;
+    /** How the file at \a path is told apart from the other files of this run. */
+    static QString identity(const QString &path);
+    /** Why \a input gives no document, in the terms of its \a failure to load. */
+    static QString refusal(const QString &input, ImageLoader::Failure failure);
+    static QString exportFailure(const QString &target);
+    void report(const QString &line) const;
+    static void reportFailure(const QString &line);
+
+    ExportOptions options;
+    /** The PDFs written so far in this run, by identity: none is written twice. */
+    QStringList written;
+};

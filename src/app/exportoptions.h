@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/** What a run that writes PDFs without a window was asked to do. */
+struct ExportOptions
+{
+    /** The images to convert, as given. */
+    QStringList inputs;
+    /** The PDF to write, or the folder to write one PDF per image into, as given. */
+    QString output;
+    bool outputIsFolder = false;
+    bool fourUp = false;
+    bool pageNumbers = false;
+    /** Empty: the stored marginsc applies, as in the window. */
+    std::optional<int> marginPercent;
+    bool trim = false;
+    bool noSnap = false;
+    /** The smart break rule; otherwise the stored smartbreaks applies, as in the window. */
+    bool smartBreaks = false;
+    /** Only the failures are reported. */
+    bool quiet = false;
+};

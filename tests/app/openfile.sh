@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the built program into a scratch prefix and starts it on a real X server as a
+# desktop does when the user picks "Open with Pagivo": the menu entry's Exec line with %f
+# replaced by the image. The window must show the document (the export command opens its
+# dialog) and remember the image's folder as the open command does.
+# Usage: openfile.sh <cmake> <build folder>
+set -euo pipefail
+
+cmake=$1
+build=$2
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "open-file check: $*" >&2
+    exit 1
+}
+
+# A DESTDIR from the caller would move the files out of the scratch prefix.
+unset DESTDIR
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+exec_line=$(sed -n 's/^Exec=//p' "$work/prefix/share/applications/pagivo.desktop")
+[ -n "$exec_line" ] || fail "the menu entry has no Exec line"
+
+# Blanks and Chinese in the path: the file must arrive as one argument.
+folder="$work/长 图"
+mkdir -p "$folder" "$work/home"
+image="$folder/long.png"
+convert -size 700x3000 xc:white -fill '#2f4f6f' \
+    -draw "rectangle 40,100 600,112 rectangle 40,1500 400,1512" "$image"
+# The update check goes to a closed local port so that it fails at once.
+printf '[config]\nupdatehost=http://127.0.0.1:9\n' > "$work/prefix/bin/user.ini"
+
+# The desktop replaces the field code %f with the file and leaves the other words alone.
+read -r -a words <<< "$exec_line"
+command=()
+for word in "${words[@]}"; do
+    if [ "$word" = %f ]; then command+=("$image"); else command+=("$word"); fi
+done
+
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
+    PATH="$work/prefix/bin:$PATH" "${command[@]}" & pid=$!
+
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
+}
+
+main=""
+for _ in $(seq 1 150); do
+    main=$(window_named "澜栩长图阅读器") && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended unexpectedly"
+    sleep 0.2
+done
+[ -n "$main" ] || fail "the main window did not appear"
+
+# Ctrl+S opens the save dialog only once a document is shown.
+opened=""
+for _ in $(seq 1 20); do
+    xdotool windowfocus --sync "$main"
+    xdotool key ctrl+s
+    for _ in $(seq 1 10); do
+        window_named "导出到PDF" >/dev/null && { opened=yes; break 2; }
+        sleep 0.2
+    done
+done
+[ -n "$opened" ] || fail "the export command stayed disabled: the file was not opened"
+xdotool key Escape
+for _ in $(seq 1 25); do
+    window_named "导出到PDF" >/dev/null || break
+    sleep 0.2
+done
+
+grep -qxF "imagedir=$folder" "$work/prefix/bin/user.ini" \
+    || fail "the image's folder was not remembered: $(cat "$work/prefix/bin/user.ini")"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+x
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
+wait "$pid" || fail "the program did not end cleanly"
+pid=""
+echo "open-file check passed"

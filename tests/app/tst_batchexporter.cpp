@@ -1,0 +1,474 @@
+#include "output/popplerpdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The real program's export mode, run the way a script runs it: no display, no
+// QT_QPA_PLATFORM, a home of its own, and the PDFs read back with poppler.
+class tst_BatchExporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void commandLines_data();
+    void commandLines();
+    void marginsPlaceTheImage_data();
+    void marginsPlaceTheImage();
+    void defaultsComeFromUserIniAndStayThere();
+    void noSnapKeepsNominalBreaks();
+    void smartBreaksFallInDarkGaps_data();
+    void smartBreaksFallInDarkGaps();
+    void trimCutsBorders();
+    void pageNumbersOnEverySheet_data();
+    void pageNumbersOnEverySheet();
+    void failedExportKeepsEarlierPdf();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QString output;
+    };
+    /** Runs the program in the row's folder; \a fileSizeLimit > 0 caps every file it writes. */
+    Run run(const QStringList &arguments, qint64 fileSizeLimit = 0) const;
+    /** "name:pages" for every file in the row's out folder, by name. */
+    QStringList pdfsWritten() const;
+    QString out(const QString &name) const { return rowDir + QStringLiteral("/out/") + name; }
+    /** Horizontal resolution of the first page image: higher when it is drawn smaller. */
+    static int firstImagePpi(const QString &pdf);
+    static QList<int> imageHeights(const QString &pdf);
+    static QImage textImage(int width, int height, int border);
+    void writeUserIni(const QByteArray &contents) const;
+
+    QTemporaryDir root;
+    QString program;
+    QString imagesDir;
+    QString rowDir;
+};
+
+void tst_BatchExporter::initTestCase()
+{
+    QVERIFY(root.isValid());
+    // The program keeps user.ini beside itself: a copy gives it a folder of its own.
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("bin"))));
+    program = root.filePath(QStringLiteral("bin/pagivo"));
+    QVERIFY(QFile::copy(QStringLiteral(PAGIVO_BINARY), program));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("runtime"))));
+    QFile(root.filePath(QStringLiteral("runtime")))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // 700 px wide pages are 1000 rows tall.
+    imagesDir = root.filePath(QStringLiteral("images"));
+    QVERIFY(QDir().mkpath(imagesDir));
+    const auto save = [this](const QImage &image, const QString &name) {
+        return image.save(imagesDir + QLatin1Char('/') + name);
+    };
+    QVERIFY(save(textImage(700, 8500, 0), QStringLiteral("long.png")));
+    QVERIFY(save(textImage(700, 1500, 0), QStringLiteral("short.png")));
+    QVERIFY(save(textImage(1400, 3000, 0), QStringLiteral("wide.jpg")));
+    QVERIFY(save(textImage(700, 1500, 0), QStringLiteral("a.png")));
+    QVERIFY(save(textImage(700, 3500, 0), QStringLiteral("a.jpg")));
+    QVERIFY(save(textImage(10, 5000, 0), QStringLiteral("tiny.png")));
+    QVERIFY(save(textImage(800, 5000, 50), QStringLiteral("bordered.png")));
+    QImage dark = textImage(700, 8500, 0);
+    dark.invertPixels();
+    QVERIFY(save(dark, QStringLiteral("dark.png")));
+    QVERIFY(QDir().mkpath(imagesDir + QStringLiteral("/folder.png")));
+    // A GIF whose header claims 60000 x 60000 pixels, 14 GB decoded, in 29 bytes.
+    QFile bomb(imagesDir + QStringLiteral("/bomb.gif"));
+    QVERIFY(bomb.open(QIODevice::WriteOnly));
+    bomb.write(QByteArray::fromHex("47494638396160ea60ea0000002c0000000060ea60ea0002024401003b"));
+    bomb.close();
+    QFile png(imagesDir + QStringLiteral("/short.png"));
+    QFile damaged(imagesDir + QStringLiteral("/damaged.png"));
+    QVERIFY(png.open(QIODevice::ReadOnly) && damaged.open(QIODevice::WriteOnly));
+    damaged.write(png.read(png.size() / 2));
+}
+
+void tst_BatchExporter::init()
+{
+    // Every row works in a folder of its own holding the images and an empty out folder.
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());
+    rowDir = root.filePath(QStringLiteral("rows/")
+                           + name.replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(QDir().mkpath(rowDir + QStringLiteral("/out")));
+    const QFileInfoList images =
+            QDir(imagesDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QFileInfo &image : images) {
+        const QString copy = rowDir + QLatin1Char('/') + image.fileName();
+        QVERIFY(image.isDir() ? QDir().mkpath(copy) : QFile::copy(image.filePath(), copy));
+    }
+    QFile::remove(root.filePath(QStringLiteral("bin/user.ini")));
+}
+
+QImage tst_BatchExporter::textImage(int width, int height, int border)
+{
+    // Dark text-like lines on white; a frame marks the content when there is a border.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QColor ink(47, 79, 111);
+    for (int y = border + 40; y < height - border - 40; y += 30)
+        painter.fillRect(border + 20, y, std::min(260 + (y * 7) % 320, width - 2 * border - 40), 12,
+                         ink);
+    if (border > 0) {
+        painter.setPen(ink);
+        painter.drawRect(border, border, width - 2 * border - 1, height - 2 * border - 1);
+    }
+    return image;
+}
+
+tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
+                                              qint64 fileSizeLimit) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       root.filePath(QStringLiteral("home/config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(rowDir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (fileSizeLimit > 0) {
+        // A full disk, as the program sees it: writes beyond the limit fail with EFBIG.
+        process.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.status = process.exitCode();
+    result.output = QString::fromLocal8Bit(process.readAll());
+    return result;
+}
+
+QStringList tst_BatchExporter::pdfsWritten() const
+{
+    QStringList result;
+    const QDir folder(rowDir + QStringLiteral("/out"));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        result << QStringLiteral("%1:%2").arg(name).arg(
+                PopplerPdf(folder.filePath(name)).pageCount());
+    return result;
+}
+
+int tst_BatchExporter::firstImagePpi(const QString &pdf)
+{
+    // pdfimages -list: "page num type width height color comp bpc enc interp object ID
+    // x-ppi y-ppi size ratio" after two header lines.
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    process.waitForFinished();
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 3)
+        return -1;
+    return lines.at(2).simplified().split(QLatin1Char(' ')).value(12).toInt();
+}
+
+QList<int> tst_BatchExporter::imageHeights(const QString &pdf)
+{
+    QList<int> heights;
+    for (const QSize &size : PopplerPdf(pdf).imageSizes())
+        heights << size.height();
+    return heights;
+}
+
+void tst_BatchExporter::writeUserIni(const QByteArray &contents) const
+{
+    QFile file(root.filePath(QStringLiteral("bin/user.ini")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write user.ini");
+}
+
+void tst_BatchExporter::commandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("written");
+    // Must appear in the program's output; an empty text means it prints nothing at all.
+    QTest::addColumn<QString>("message");
+
+    const QString o = QStringLiteral("-o");
+    QTest::newRow("one image to a file")
+            << QStringList {o, "out/long.pdf", "long.png"} << 0 << QStringList {"long.pdf:9"}
+            << "long.png -> out/long.pdf: 9 pages\n";
+    QTest::newRow("one image to a folder")
+            << QStringList {"--output", "out", "long.png"} << 0 << QStringList {"long.pdf:9"}
+            << "long.png -> out/long.pdf: 9 pages\n";
+    QTest::newRow("three images to a folder")
+            << QStringList {o, "out", "long.png", "short.png", "wide.jpg"} << 0
+            << QStringList {"long.pdf:9", "short.pdf:2", "wide.pdf:2"}
+            << "short.png -> out/short.pdf: 2 pages\nwide.jpg -> out/wide.pdf: 2 pages\n";
+    QTest::newRow("four-up") << QStringList {"--four-up", o, "out", "long.png"} << 0
+                             << QStringList {"long.pdf:3"} << "long.png -> out/long.pdf: 3 pages";
+    QTest::newRow("quiet") << QStringList {"-q", o, "out", "long.png"} << 0
+                           << QStringList {"long.pdf:9"} << QString();
+    QTest::newRow("platform named") << QStringList {"-platform", "offscreen", o, "out", "short.png"}
+                                    << 0 << QStringList {"short.pdf:2"} << "2 pages";
+    QTest::newRow("damaged among good")
+            << QStringList {o, "out", "long.png", "damaged.png", "short.png"} << 1
+            << QStringList {"long.pdf:9", "short.pdf:2"}
+            << "damaged.png: unreadable, unsupported or damaged image\n";
+    QTest::newRow("quiet still reports failures")
+            << QStringList {"-q", o, "out", "damaged.png", "short.png"} << 1
+            << QStringList {"short.pdf:2"} << "damaged.png: unreadable";
+    QTest::newRow("image too small") << QStringList {o, "out", "tiny.png"} << 1 << QStringList()
+                                     << "tiny.png: image too small";
+    QTest::newRow("missing image") << QStringList {o, "out", "gone.png"} << 1 << QStringList()
+                                   << "gone.png: no such file\n";
+    QTest::newRow("folder") << QStringList {o, "out", "folder.png"} << 1 << QStringList()
+                            << "folder.png: not a regular file\n";
+    QTest::newRow("size bomb") << QStringList {o, "out", "bomb.gif", "short.png"} << 1
+                               << QStringList {"short.pdf:2"} << "bomb.gif: image too large\n";
+    // a.png has two pages and a.jpg four: the PDF keeps the first one's two.
+    QTest::newRow("same PDF twice")
+            << QStringList {o, "out", "a.png", "a.jpg"} << 1 << QStringList {"a.pdf:2"}
+            << "a.jpg -> out/a.pdf: not written, an earlier image of this run already wrote that PDF";
+    QTest::newRow("output is the image")
+            << QStringList {o, "./short.png", "short.png"} << 1 << QStringList()
+            << "short.png -> ./short.png: not written, that is the image itself";
+    QTest::newRow("missing output folder")
+            << QStringList {o, "missing", "long.png", "short.png"} << 2 << QStringList()
+            << "pagivo: output folder missing does not exist\n";
+    QTest::newRow("missing folder of the output file")
+            << QStringList {o, "missing/long.pdf", "long.png"} << 2 << QStringList()
+            << "output folder missing does not exist";
+    QTest::newRow("two inputs, file output")
+            << QStringList {o, "out/both.pdf", "long.png", "short.png"} << 2 << QStringList()
+            << "output folder out/both.pdf does not exist";
+    QTest::newRow("margin off the grid") << QStringList {"--margin", "7", o, "out", "long.png"} << 2
+                                         << QStringList() << "steps of 5, not '7'";
+    QTest::newRow("margin too large") << QStringList {"--margin", "35", o, "out", "long.png"} << 2
+                                      << QStringList() << "not '35'";
+    QTest::newRow("unknown option") << QStringList {"--bogus", o, "out", "long.png"} << 2
+                                    << QStringList() << "Unknown option 'bogus'";
+    QTest::newRow("smart breaks without snapping")
+            << QStringList {"--smart-breaks", "--no-snap", o, "out", "long.png"} << 2
+            << QStringList() << "--no-snap and --smart-breaks exclude each other";
+    QTest::newRow("smart breaks without output")
+            << QStringList {"--smart-breaks", "long.png"} << 2 << QStringList()
+            << "--smart-breaks applies only with -o";
+    QTest::newRow("export option without output")
+            << QStringList {"--four-up", "long.png"} << 2 << QStringList()
+            << "--four-up applies only with -o";
+    QTest::newRow("output without images")
+            << QStringList {o, "out"} << 2 << QStringList() << "needs at least one image";
+    QTest::newRow("help") << QStringList {"--help"} << 0 << QStringList()
+                          << "pagivo -o PATH [OPTIONS] FILE...  write PDFs and exit";
+    QTest::newRow("version") << QStringList {"--version"} << 0 << QStringList() << "pagivo 2.7.1\n";
+}
+
+void tst_BatchExporter::commandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+    QFETCH(QString, message);
+
+    const Run result = run(arguments);
+
+    QCOMPARE(result.status, status);
+    QCOMPARE(pdfsWritten(), written);
+    if (message.isEmpty())
+        QCOMPARE(result.output, QString());
+    else
+        QVERIFY2(result.output.contains(message), qPrintable(result.output));
+    // The images as they were, and nothing but the out folder beside them: no stray PDF,
+    // no temporary file.
+    const QStringList images = QDir(imagesDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &image : images)
+        QCOMPARE(contentsOf(rowDir + QLatin1Char('/') + image),
+                 contentsOf(imagesDir + QLatin1Char('/') + image));
+    QCOMPARE(QDir(rowDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             images.size() + 1);
+}
+
+void tst_BatchExporter::marginsPlaceTheImage_data()
+{
+    // The sheet keeps its size, so the page drawn in it shrinks as the margin grows: the
+    // page area is 1.2, 1.0 and 0.6 image widths wide for 0, 10 and 30 %. Poppler rounds
+    // the resolution to whole pixels per inch, hence the tolerance of 3 %.
+    QTest::addColumn<QStringList>("margin");
+    QTest::addColumn<double>("scaleAgainstNoMargin");
+
+    QTest::newRow("default 10 %") << QStringList() << 1.2;
+    QTest::newRow("30 %") << QStringList {"--margin", "30"} << 2.0;
+}
+
+void tst_BatchExporter::marginsPlaceTheImage()
+{
+    QFETCH(QStringList, margin);
+    QFETCH(double, scaleAgainstNoMargin);
+
+    QCOMPARE(run({"--margin", "0", "-o", "out/none.pdf", "short.png"}).status, 0);
+    QCOMPARE(run(margin + QStringList {"-o", "out/margin.pdf", "short.png"}).status, 0);
+
+    const double none = firstImagePpi(out(QStringLiteral("none.pdf")));
+    const double chosen = firstImagePpi(out(QStringLiteral("margin.pdf")));
+    QVERIFY(none > 0);
+    QVERIFY2(qAbs(chosen / none - scaleAgainstNoMargin) < 0.03,
+             qPrintable(QStringLiteral("%1 ppi against %2").arg(chosen).arg(none)));
+}
+
+void tst_BatchExporter::defaultsComeFromUserIniAndStayThere()
+{
+    const QByteArray stored = "[config]\nmarginsc=30\nautopage=FALSE\nimagedir=/nowhere\n";
+    writeUserIni(stored);
+
+    QCOMPARE(run({"-o", "out/stored.pdf", "long.png"}).status, 0);
+    QCOMPARE(run({"--margin", "0", "-o", "out/none.pdf", "long.png"}).status, 0);
+
+    // autopage=FALSE: every break stays at its nominal row.
+    QCOMPARE(imageHeights(out(QStringLiteral("stored.pdf"))),
+             (QList<int> {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500}));
+    const double stored30 = firstImagePpi(out(QStringLiteral("stored.pdf")));
+    const double none = firstImagePpi(out(QStringLiteral("none.pdf")));
+    QVERIFY2(qAbs(stored30 / none - 2.0) < 0.03, qPrintable(QString::number(stored30 / none)));
+
+    QCOMPARE(contentsOf(root.filePath(QStringLiteral("bin/user.ini"))), stored);
+    // No window state, no update settings: the home holds nothing the program wrote.
+    const QDir home(root.filePath(QStringLiteral("home")));
+    QVERIFY2(!home.exists() || home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(),
+             qPrintable(home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
+}
+
+void tst_BatchExporter::noSnapKeepsNominalBreaks()
+{
+    QCOMPARE(run({"-o", "out/snapped.pdf", "long.png"}).status, 0);
+    QCOMPARE(run({"--no-snap", "-o", "out/nominal.pdf", "long.png"}).status, 0);
+
+    QCOMPARE(imageHeights(out(QStringLiteral("nominal.pdf"))),
+             (QList<int> {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500}));
+    // Row 1000 starts a line of text, so snapping moves at least that break.
+    QVERIFY(imageHeights(out(QStringLiteral("snapped.pdf"))).first() != 1000);
+}
+
+void tst_BatchExporter::smartBreaksFallInDarkGaps_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("userIni");
+    QTest::addColumn<bool>("inGaps");
+
+    // On a dark screenshot the light rows are the text itself.
+    QTest::newRow("light-row rule") << QStringList() << QByteArray() << false;
+    QTest::newRow("option") << QStringList {"--smart-breaks"} << QByteArray() << true;
+    QTest::newRow("user.ini") << QStringList() << QByteArray("[config]\nsmartbreaks=true\n")
+                              << true;
+}
+
+void tst_BatchExporter::smartBreaksFallInDarkGaps()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, userIni);
+    QFETCH(bool, inGaps);
+    if (!userIni.isEmpty())
+        writeUserIni(userIni);
+
+    QCOMPARE(run(options + QStringList {"-o", "out/dark.pdf", "dark.png"}).status, 0);
+
+    // The text lines are rows 40 + 30 k to 51 + 30 k; every other row is a gap.
+    bool allInGaps = true;
+    int top = 0;
+    const QList<int> heights = imageHeights(out(QStringLiteral("dark.pdf")));
+    QCOMPARE(heights.size(), 9);
+    for (int height : heights.mid(0, heights.size() - 1)) {
+        top += height;
+        allInGaps = allInGaps && (top < 40 || (top - 40) % 30 >= 12);
+    }
+    QCOMPARE(allInGaps, inGaps);
+}
+
+void tst_BatchExporter::trimCutsBorders()
+{
+    QCOMPARE(run({"-o", "out/whole.pdf", "bordered.png"}).status, 0);
+    QCOMPARE(run({"--trim", "-o", "out/trimmed.pdf", "bordered.png"}).status, 0);
+
+    for (const QSize &size : PopplerPdf(out(QStringLiteral("whole.pdf"))).imageSizes())
+        QCOMPARE(size.width(), 800);
+    const QList<QSize> trimmed = PopplerPdf(out(QStringLiteral("trimmed.pdf"))).imageSizes();
+    QVERIFY(!trimmed.isEmpty());
+    for (const QSize &size : trimmed)
+        QCOMPARE(size.width(), 700);
+}
+
+void tst_BatchExporter::pageNumbersOnEverySheet_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<int>("sheets");
+
+    QTest::newRow("single") << QStringList() << 9;
+    QTest::newRow("four-up") << QStringList {"--four-up"} << 3;
+}
+
+void tst_BatchExporter::pageNumbersOnEverySheet()
+{
+    QFETCH(QStringList, layout);
+    QFETCH(int, sheets);
+
+    QCOMPARE(run(layout + QStringList {"-o", "out/plain.pdf", "long.png"}).status, 0);
+    QCOMPARE(run(layout + QStringList {"--page-numbers", "-o", "out/numbered.pdf", "long.png"})
+                     .status,
+             0);
+
+    // A page number is drawn as a 180 x 60 picture of its text in the sheet's corner.
+    const QSize numberSize(180, 60);
+    QCOMPARE(PopplerPdf(out(QStringLiteral("plain.pdf"))).imageSizes().count(numberSize), 0);
+    const PopplerPdf numbered(out(QStringLiteral("numbered.pdf")));
+    QCOMPARE(numbered.pageCount(), sheets);
+    QCOMPARE(numbered.imageSizes().count(numberSize), sheets);
+}
+
+void tst_BatchExporter::failedExportKeepsEarlierPdf()
+{
+    const QByteArray earlier = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    {
+        QFile file(out(QStringLiteral("long.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+
+    const Run result = run({"-o", "out", "long.png"}, 4096);
+
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.output.contains(
+                     QStringLiteral("long.png -> out/long.pdf: the PDF could not be written")),
+             qPrintable(result.output));
+    QCOMPARE(contentsOf(out(QStringLiteral("long.pdf"))), earlier);
+    QCOMPARE(QDir(rowDir + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
+             QStringList {"long.pdf"});
+}
+
+QTEST_GUILESS_MAIN(tst_BatchExporter)
+#include "tst_batchexporter.moc"
