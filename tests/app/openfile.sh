@@ -15,6 +15,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11checks.sh"
 
 fail() {
     echo "open-file check: $*" >&2
@@ -46,10 +47,6 @@ done
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
     PATH="$work/prefix/bin:$PATH" "${command[@]}" & pid=$!
 
-window_named() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
-}
-
 main=""
 for _ in $(seq 1 150); do
     main=$(window_named "澜栩长图阅读器") && break
@@ -78,13 +75,5 @@ done
 grep -qxF "imagedir=$folder" "$work/prefix/bin/user.ini" \
     || fail "the image's folder was not remembered: $(cat "$work/prefix/bin/user.ini")"
 
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+x
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
-wait "$pid" || fail "the program did not end cleanly"
-pid=""
+close_with_ctrl_x "$main"
 echo "open-file check passed"

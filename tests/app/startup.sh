@@ -6,7 +6,8 @@ set -euo pipefail
 
 binary=$1
 work=$(mktemp -d)
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+trap '{ [ -z "$pid" ] || kill "$pid"; } 2>/dev/null; rm -rf "$work"' EXIT
 
 # The program keeps user.ini beside its executable: give it a folder of its own, and a home
 # of its own for the settings store. The update check goes to a closed local port so that it
@@ -18,18 +19,20 @@ settings() {
     printf '[config]\nupdatehost=http://127.0.0.1:9\n%s\n' "$*" > "$work/user.ini"
 }
 
-window_named() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep . || true
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11checks.sh"
+fail() {
+    echo "$*" >&2
+    exit 1
 }
 
 wait_for_window() {
     local title=$1 window=""
     for _ in $(seq 1 100); do
-        window=$(window_named "$title")
+        window=$(window_named "$title" || true)
         [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || { echo "no window titled $title" >&2; exit 1; }
+    [ -n "$window" ] || fail "no window titled $title"
     echo "$window"
 }
 
@@ -53,18 +56,12 @@ run_on_x() {
     xdotool windowfocus --sync "$dialog"
     xdotool key Escape
     for _ in $(seq 1 50); do
-        [ -z "$(window_named "$dialog_title")" ] && break
+        [ -z "$(window_named "$dialog_title" || true)" ] && break
         sleep 0.1
     done
     xdotool windowfocus --sync "$window"
     sleep 0.3
-    xdotool key ctrl+x
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then echo "Ctrl+X did not close the window"; exit 1; fi
-    wait "$pid"
+    close_with_ctrl_x "$window"
 }
 
 run_on_x "澜栩长图阅读器" "打开图像或PDF文件"

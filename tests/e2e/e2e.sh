@@ -15,6 +15,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11checks.sh"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/e2e-*.png
 
@@ -37,9 +38,6 @@ wait_for() {
     done
 }
 
-window_named() {
-    xdotool search --onlyvisible --name "^$1\$" | head -n 1 | grep .
-}
 
 # Types a path into the file dialog titled <title>, whose file-name field has the focus, and
 # presses Return until the dialog is gone (a completion popup may take the first Return).
@@ -99,18 +97,6 @@ open_and_export() {
     wait_for 30 test -s "$pdf" || fail "no PDF was written"
 }
 
-close_program() {
-    xdotool windowfocus --sync "$main"
-    xdotool key ctrl+x
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
-    wait "$pid" || fail "the program did not end cleanly"
-    pid=""
-}
-
 # Heights of the page images of <pdf>, one per line.
 page_heights() {
     pdfimages -list "$1" | awk 'NR > 2 { print $5 }'
@@ -147,7 +133,7 @@ for side in left right; do
     [ "$share" -ge 20 ] || fail "the $side view shows no document ($share % content)"
 done
 
-close_program
+close_with_ctrl_x "$main"
 
 # Snapping moved the breaks onto the light gaps between the lines: the nominal break rows
 # (every 1000th) fall inside a line. With autopage=false in user.ini, start-up turns
@@ -157,7 +143,7 @@ echo "page heights, snapped: $(page_heights "$pdf" | tr '\n' ' ')"
 [ "$snapped" != 1000 ] || fail "the breaks were not snapped"
 plain="$work/out/plain.pdf"
 open_and_export "autopage=false" "$plain"
-close_program
+close_with_ctrl_x "$main"
 unsnapped=$(page_heights "$plain" | head -n 8 | sort -u)
 echo "page heights, autopage=false: $(page_heights "$plain" | tr '\n' ' ')"
 [ "$unsnapped" = 1000 ] || fail "autopage=false still snapped the breaks: $unsnapped"
