@@ -51,16 +51,15 @@ bool isPrinterOrPdf(const QPainter *painter)
 
 // The red, green and blue samples of every pixel, row after row, as a PDF image holds them,
 // Flate-compressed as Qt's PDF writer compresses them. The samples are made and compressed
-// a few rows at a time, so that many bands can be encoded at once in little memory.
-QByteArray deflatedSamples(const QImage &band)
+// a few rows at a time, and the compressed bytes leave as they come.
+bool writeDeflatedSamples(const QImage &band, QIODevice *output)
 {
     z_stream stream {};
     if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return QByteArray();
+        return false;
     const int width = band.width();
     std::vector<uchar> samples(size_t(width) * 3 * size_t(rowsPerChunk));
     std::vector<uchar> chunk(compressedChunkBytes);
-    QByteArray out;
     int result = Z_OK;
     for (int top = 0; top < band.height() && result == Z_OK; top += rowsPerChunk) {
         const int rows = std::min(rowsPerChunk, band.height() - top);
@@ -80,25 +79,41 @@ QByteArray deflatedSamples(const QImage &band)
             stream.next_out = chunk.data();
             stream.avail_out = uInt(chunk.size());
             result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(reinterpret_cast<const char *>(chunk.data()),
-                       qsizetype(chunk.size() - stream.avail_out));
+            const qint64 size = qint64(chunk.size() - stream.avail_out);
+            if (size > 0
+                && output->write(reinterpret_cast<const char *>(chunk.data()), size) != size)
+                result = Z_ERRNO;
         } while (stream.avail_out == 0 && result == Z_OK);
     }
     deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return QByteArray();
-    out.squeeze();
-    return out;
+    return result == Z_STREAM_END;
 }
 
-QByteArray jpegOf(const QImage &band)
+bool writeJpeg(const QImage &band, QIODevice *output)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
+    QImageWriter writer(output, "jpeg");
     writer.setQuality(jpegQuality);
-    return writer.write(band) ? data : QByteArray();
+    return writer.write(band);
+}
+
+// Both encodings of a small band in memory, and the smaller one written.
+BandEncoding::Stored writeSmaller(const QImage &band, QIODevice *output)
+{
+    QByteArray jpeg;
+    QBuffer jpegBuffer(&jpeg);
+    jpegBuffer.open(QIODevice::WriteOnly);
+    QByteArray lossless;
+    QBuffer losslessBuffer(&lossless);
+    losslessBuffer.open(QIODevice::WriteOnly);
+    const bool hasJpeg = writeJpeg(band, &jpegBuffer);
+    const bool hasLossless = writeDeflatedSamples(band, &losslessBuffer);
+    if (!hasJpeg && !hasLossless)
+        return BandEncoding::Stored::Failed;
+    const bool useLossless = hasLossless && (!hasJpeg || lossless.size() < jpeg.size());
+    const QByteArray &data = useLossless ? lossless : jpeg;
+    if (output->write(data) != data.size())
+        return BandEncoding::Stored::Failed;
+    return useLossless ? BandEncoding::Stored::Lossless : BandEncoding::Stored::Jpeg;
 }
 
 } // namespace
@@ -157,15 +172,11 @@ bool BandEncoding::canEncode(const QImage &band)
     return band.format() == QImage::Format_RGB32 && !band.isNull();
 }
 
-BandEncoding::Stream BandEncoding::encode(const QImage &band, bool flat)
+BandEncoding::Stored BandEncoding::encode(const QImage &band, bool flat, QIODevice *output)
 {
     if (flat)
-        return {deflatedSamples(band), false};
-    Stream stream {jpegOf(band), true};
-    if (qint64(band.width()) * band.height() <= smallBandPixels) {
-        QByteArray lossless = deflatedSamples(band);
-        if (!lossless.isEmpty() && (stream.data.isEmpty() || lossless.size() < stream.data.size()))
-            stream = {std::move(lossless), false};
-    }
-    return stream;
+        return writeDeflatedSamples(band, output) ? Stored::Lossless : Stored::Failed;
+    if (qint64(band.width()) * band.height() <= smallBandPixels)
+        return writeSmaller(band, output);
+    return writeJpeg(band, output) ? Stored::Jpeg : Stored::Failed;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QtGlobal>
 
+class QIODevice;
 class QImage;
 class QPainter;
 class QPixmap;
@@ -18,12 +18,8 @@ class QRectF;
 class BandEncoding
 {
 public:
-    /** A band as a PDF image stream: JPEG, or Flate-compressed RGB samples. */
-    struct Stream
-    {
-        QByteArray data;
-        bool jpeg = false;
-    };
+    /** How encode() stored a band as a PDF image stream. */
+    enum class Stored { Failed, Lossless, Jpeg };
 
     /**
      * Whether \a band is made of flat colours, like a screenshot of text or a chat, judged
@@ -51,10 +47,11 @@ public:
     /** Whether encode() stores \a band exactly as Qt's PDF writer would. */
     static bool canEncode(const QImage &band);
     /**
-     * \a band stored as Qt's PDF writer stores it with the lossless rendering hint set to
-     * \a flat (the same JPEG, or the same samples with the same Flate compression), except
-     * that a small photographic band is stored losslessly where that is smaller. Safe to
-     * call from any thread.
+     * Writes \a band to \a output as Qt's PDF writer stores it with the lossless rendering
+     * hint set to \a flat (the same JPEG, or the same samples with the same Flate
+     * compression), except that a small photographic band is stored losslessly where that is
+     * smaller. The stream goes out a piece at a time, so that many bands can be encoded at
+     * once in little memory. Safe to call from any thread.
      */
-    static Stream encode(const QImage &band, bool flat);
+    static Stored encode(const QImage &band, bool flat, QIODevice *output);
 };

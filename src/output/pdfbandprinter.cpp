@@ -1,6 +1,7 @@
 #include "output/pdfbandprinter.h"
 
 #include "document/imageregion.h"
+#include "output/bandstore.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -96,14 +97,21 @@ PdfBandPrinter::PdfBandPrinter()
 PdfBandPrinter::~PdfBandPrinter()
 {
     for (Band &band : bands)
-        band.stream.waitForFinished();
+        band.stored.waitForFinished();
+}
+
+bool PdfBandPrinter::openStore()
+{
+    if (!store)
+        store = std::make_unique<BandStore>(outputFileName());
+    return store->isOpen();
 }
 
 bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QImage &image,
                                const QRect &rows, bool flat)
 {
     const QImage band = ImageRegion::shared(image, rows);
-    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex)
+    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex || !openStore())
         return false;
     // Qt draws the part of a band inside the image at the band's scale from the target's
     // top left, and the placeholder stands for exactly that part.
@@ -116,9 +124,15 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
     const qsizetype ahead = qsizetype(bandsAheadPerCore) * std::max(1, QThread::idealThreadCount());
     if (bands.size() >= ahead)
-        bands[bands.size() - ahead].stream.waitForFinished();
-    bands.append(
-            {QtConcurrent::run(&BandEncoding::encode, band, flat), band.width(), band.height()});
+        bands[bands.size() - ahead].stored.waitForFinished();
+    const qsizetype index = store->addBand();
+    BandStore *const bandStore = store.get();
+    const auto encode = [bandStore, index, band, flat] {
+        BandStore::Writer writer(bandStore, index);
+        const BandEncoding::Stored stored = BandEncoding::encode(band, flat, &writer);
+        return writer.finish() ? stored : BandEncoding::Stored::Failed;
+    };
+    bands.append({QtConcurrent::run(encode), band.width(), band.height()});
     return true;
 }
 
@@ -136,20 +150,27 @@ bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) c
             if (index < 0 || index >= bands.size())
                 continue;
             const Band &band = bands.at(index);
-            const BandEncoding::Stream stream = band.stream.result();
-            if (stream.data.isEmpty())
+            const BandEncoding::Stored stored = band.stored.result();
+            if (stored == BandEncoding::Stored::Failed || store->size(index) == 0)
                 return false;
             QPDFObjectHandle dictionary = object.getDict();
             dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(band.width));
             dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(band.height));
-            const QByteArray data = stream.data;
+            const BandStore *source = store.get();
             object.replaceStreamData(
-                    [data](Pipeline *pipeline) {
-                        pipeline->write(reinterpret_cast<const unsigned char *>(data.constData()),
-                                        size_t(data.size()));
+                    [source, index](Pipeline *pipeline) {
+                        const bool whole =
+                                source->read(index, [pipeline](const char *data, qint64 size) {
+                                    pipeline->write(reinterpret_cast<const unsigned char *>(data),
+                                                    size_t(size));
+                                    return true;
+                                });
+                        if (!whole)
+                            throw std::runtime_error("a band cannot be read back");
                         pipeline->finish();
                     },
-                    QPDFObjectHandle::newName(stream.jpeg ? "/DCTDecode" : "/FlateDecode"),
+                    QPDFObjectHandle::newName(
+                            stored == BandEncoding::Stored::Jpeg ? "/DCTDecode" : "/FlateDecode"),
                     QPDFObjectHandle::newNull());
             ++replaced;
         }

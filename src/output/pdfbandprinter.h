@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPrinter>
 
+#include <memory>
+
+class BandStore;
 class QIODevice;
 class QImage;
 class QPainter;
@@ -16,7 +19,8 @@ class QRectF;
  * A high-resolution PDF printer that encodes the page bands on all cores. Qt's PDF writer
  * encodes every image on the thread that draws it, one after the other; this printer takes
  * each band that BandEncoding draws, starts its encoding on a worker thread and lets Qt
- * write a tiny placeholder image in its place. Once the printer's file is finished,
+ * write a tiny placeholder image in its place. The encoded bands wait in a temporary file
+ * beside the printer's output, not in memory. Once the printer's file is finished,
  * substituteBands() writes it again with every placeholder replaced by its band, so the
  * pages show exactly what Qt's own encoding of the bands would show.
  */
@@ -30,7 +34,8 @@ public:
     /**
      * Draws a placeholder for the rows \a rows of \a image into \a target with \a painter,
      * active on this printer, and starts encoding the rows, losslessly if \a flat. Returns
-     * false, drawing nothing, for a band that Qt must encode itself.
+     * false, drawing nothing, for a band that Qt must encode itself, and when no temporary
+     * file can be made beside the printer's output.
      */
     bool deferBand(QPainter *painter, const QRectF &target, const QImage &image, const QRect &rows,
                    bool flat);
@@ -46,10 +51,13 @@ public:
 private:
     struct Band
     {
-        QFuture<BandEncoding::Stream> stream;
+        QFuture<BandEncoding::Stored> stored;
         int width = 0;
         int height = 0;
     };
 
+    bool openStore();
+
+    std::unique_ptr<BandStore> store;
     QList<Band> bands;
 };

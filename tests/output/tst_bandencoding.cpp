@@ -10,6 +10,7 @@
 #include "support/testenvironment.h"
 #include "support/textimage.h"
 
+#include <QBuffer>
 #include <QGraphicsScene>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -273,11 +274,14 @@ void tst_BandEncoding::encode()
     QFETCH(QImage, band);
     QFETCH(bool, jpeg);
     QVERIFY(BandEncoding::canEncode(band));
-    const BandEncoding::Stream stream =
-            BandEncoding::encode(band, BandEncoding::isFlatColoured(band));
-    QCOMPARE(stream.jpeg, jpeg);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    const BandEncoding::Stored stored =
+            BandEncoding::encode(band, BandEncoding::isFlatColoured(band), &buffer);
+    QCOMPARE(stored, jpeg ? BandEncoding::Stored::Jpeg : BandEncoding::Stored::Lossless);
     if (jpeg) {
-        const QImage decoded = QImage::fromData(stream.data, "JPEG");
+        const QImage decoded = QImage::fromData(data, "JPEG");
         const int difference = largestDifference(decoded, band);
         QVERIFY2(difference >= 0 && difference < 64, qPrintable(QString::number(difference)));
         return;
@@ -286,7 +290,7 @@ void tst_BandEncoding::encode()
     const int samples = band.width() * band.height() * 3;
     QByteArray sized(4, '\0');
     qToBigEndian(quint32(samples), sized.data());
-    const QByteArray inflated = qUncompress(sized + stream.data);
+    const QByteArray inflated = qUncompress(sized + data);
     QCOMPARE(inflated.size(), samples);
     const QImage decoded(reinterpret_cast<const uchar *>(inflated.constData()), band.width(),
                          band.height(), band.width() * 3, QImage::Format_RGB888);

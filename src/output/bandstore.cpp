@@ -1,0 +1,107 @@
+#include "output/bandstore.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+// What a Writer gathers before it appends, and what read() hands on at a time: large enough
+// that the encoders rarely wait for each other on the file, small beside a band.
+const qint64 pieceBytes = 64 * 1024;
+
+} // namespace
+
+BandStore::Writer::Writer(BandStore *store, qsizetype band)
+    : store(store)
+    , band(band)
+{
+    open(QIODevice::WriteOnly);
+}
+
+bool BandStore::Writer::finish()
+{
+    const bool stored = appendBuffered();
+    close();
+    return stored;
+}
+
+qint64 BandStore::Writer::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 BandStore::Writer::writeData(const char *data, qint64 size)
+{
+    if (failed)
+        return -1;
+    buffer.append(data, qsizetype(size));
+    if (buffer.size() >= pieceBytes && !appendBuffered())
+        return -1;
+    return size;
+}
+
+bool BandStore::Writer::appendBuffered()
+{
+    if (!failed && !buffer.isEmpty())
+        failed = !store->append(band, buffer.constData(), buffer.size());
+    buffer.clear();
+    return !failed;
+}
+
+BandStore::BandStore(const QString &besideFile)
+    : file(QFileInfo(besideFile).absolutePath() + QLatin1String("/.")
+           + QFileInfo(besideFile).fileName() + QLatin1String(".XXXXXX.bands"))
+{
+    file.open();
+}
+
+qsizetype BandStore::addBand()
+{
+    const QMutexLocker locker(&mutex);
+    bands.emplace_back();
+    return qsizetype(bands.size()) - 1;
+}
+
+bool BandStore::append(qsizetype band, const char *data, qint64 size)
+{
+    const QMutexLocker locker(&mutex);
+    if ((file.pos() != end && !file.seek(end)) || file.write(data, size) != size)
+        return false;
+    std::vector<Piece> &pieces = bands.at(size_t(band));
+    // Pieces that follow each other in the file are one read later.
+    if (!pieces.empty() && pieces.back().offset + pieces.back().size == end)
+        pieces.back().size += size;
+    else
+        pieces.push_back({end, size});
+    end += size;
+    return true;
+}
+
+qint64 BandStore::size(qsizetype band) const
+{
+    const QMutexLocker locker(&mutex);
+    qint64 total = 0;
+    for (const Piece &piece : bands.at(size_t(band)))
+        total += piece.size;
+    return total;
+}
+
+bool BandStore::read(qsizetype band, const Sink &sink) const
+{
+    const QMutexLocker locker(&mutex);
+    if (!file.flush())
+        return false;
+    QByteArray chunk;
+    for (const Piece &piece : bands.at(size_t(band))) {
+        if (!file.seek(piece.offset))
+            return false;
+        for (qint64 left = piece.size; left > 0; left -= chunk.size()) {
+            chunk = file.read(std::min(left, pieceBytes));
+            if (chunk.isEmpty() || !sink(chunk.constData(), chunk.size()))
+                return false;
+        }
+    }
+    return true;
+}
