@@ -39,8 +39,9 @@ const qint64 smallBandPixels = qint64(1) << 18;
 // Qt's PDF writer stores photographs as JPEG of this quality.
 const int jpegQuality = 94;
 // Rows turned into samples and compressed at a time, and the compressed bytes taken out of
-// zlib at a time.
-const int rowsPerChunk = 32;
+// zlib at a time: every core encodes a band at once, so what each encoder holds beside
+// zlib's own state counts many times over.
+const int rowsPerChunk = 8;
 const size_t compressedChunkBytes = 64 * 1024;
 
 bool isPrinterOrPdf(const QPainter *painter)
@@ -49,41 +50,49 @@ bool isPrinterOrPdf(const QPainter *painter)
     return engine && engine->type() == QPaintEngine::Pdf;
 }
 
-// The red, green and blue samples of every pixel, row after row, as a PDF image holds them,
-// Flate-compressed as Qt's PDF writer compresses them. The samples are made and compressed
-// a few rows at a time, and the compressed bytes leave as they come.
+// The red, green and blue samples of \a rows rows from \a top, as a PDF image holds them.
+uInt samplesOf(const QImage &band, int top, int rows, uchar *samples)
+{
+    uchar *sample = samples;
+    for (int y = top; y < top + rows; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            *sample++ = uchar(qRed(line[x]));
+            *sample++ = uchar(qGreen(line[x]));
+            *sample++ = uchar(qBlue(line[x]));
+        }
+    }
+    return uInt(sample - samples);
+}
+
+// Every sample of every pixel, row after row, Flate-compressed as Qt's PDF writer compresses
+// them. The samples are made and compressed a few rows at a time, and the compressed bytes
+// leave in whole chunks, which the band store takes without gathering them again.
 bool writeDeflatedSamples(const QImage &band, QIODevice *output)
 {
     z_stream stream {};
     if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
         return false;
-    const int width = band.width();
-    std::vector<uchar> samples(size_t(width) * 3 * size_t(rowsPerChunk));
+    std::vector<uchar> samples(size_t(band.width()) * 3 * size_t(rowsPerChunk));
     std::vector<uchar> chunk(compressedChunkBytes);
+    stream.next_out = chunk.data();
+    stream.avail_out = uInt(chunk.size());
     int result = Z_OK;
     for (int top = 0; top < band.height() && result == Z_OK; top += rowsPerChunk) {
         const int rows = std::min(rowsPerChunk, band.height() - top);
-        uchar *sample = samples.data();
-        for (int y = top; y < top + rows; ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                *sample++ = uchar(qRed(line[x]));
-                *sample++ = uchar(qGreen(line[x]));
-                *sample++ = uchar(qBlue(line[x]));
-            }
-        }
-        const bool last = top + rows >= band.height();
+        const int flush = top + rows >= band.height() ? Z_FINISH : Z_NO_FLUSH;
         stream.next_in = samples.data();
-        stream.avail_in = uInt(sample - samples.data());
+        stream.avail_in = samplesOf(band, top, rows, samples.data());
         do {
-            stream.next_out = chunk.data();
-            stream.avail_out = uInt(chunk.size());
-            result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            result = deflate(&stream, flush);
             const qint64 size = qint64(chunk.size() - stream.avail_out);
-            if (size > 0
-                && output->write(reinterpret_cast<const char *>(chunk.data()), size) != size)
-                result = Z_ERRNO;
-        } while (stream.avail_out == 0 && result == Z_OK);
+            if (stream.avail_out == 0 || result == Z_STREAM_END) {
+                if (output->write(reinterpret_cast<const char *>(chunk.data()), size) != size)
+                    result = Z_ERRNO;
+                stream.next_out = chunk.data();
+                stream.avail_out = uInt(chunk.size());
+            }
+        } while (result == Z_OK && (stream.avail_in > 0 || flush == Z_FINISH));
     }
     deflateEnd(&stream);
     return result == Z_STREAM_END;

@@ -36,6 +36,14 @@ qint64 BandStore::Writer::writeData(const char *data, qint64 size)
 {
     if (failed)
         return -1;
+    // A large piece goes straight to the store: gathering it would only copy it.
+    if (buffer.isEmpty() && size >= pieceBytes) {
+        failed = !store->append(band, data, size);
+        return failed ? -1 : size;
+    }
+    // One allocation for all the pieces, rather than one that grows with every piece.
+    if (buffer.capacity() < pieceBytes)
+        buffer.reserve(pieceBytes);
     buffer.append(data, qsizetype(size));
     if (buffer.size() >= pieceBytes && !appendBuffered())
         return -1;
@@ -46,7 +54,7 @@ bool BandStore::Writer::appendBuffered()
 {
     if (!failed && !buffer.isEmpty())
         failed = !store->append(band, buffer.constData(), buffer.size());
-    buffer.clear();
+    buffer.resize(0);
     return !failed;
 }
 
