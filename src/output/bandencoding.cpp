@@ -53,10 +53,11 @@ bool isPrinterOrPdf(const QPainter *painter)
 // The red, green and blue samples of \a rows rows from \a top, as a PDF image holds them.
 uInt samplesOf(const QImage &band, int top, int rows, uchar *samples)
 {
+    const int width = band.width();
     uchar *sample = samples;
     for (int y = top; y < top + rows; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-        for (int x = 0; x < band.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             *sample++ = uchar(qRed(line[x]));
             *sample++ = uchar(qGreen(line[x]));
             *sample++ = uchar(qBlue(line[x]));

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -101,14 +102,15 @@ bool BandStore::read(qsizetype band, const Sink &sink) const
     const QMutexLocker locker(&mutex);
     if (!file.flush())
         return false;
-    QByteArray chunk;
+    std::vector<char> chunk(static_cast<size_t>(pieceBytes));
     for (const Piece &piece : bands.at(size_t(band))) {
         if (!file.seek(piece.offset))
             return false;
-        for (qint64 left = piece.size; left > 0; left -= chunk.size()) {
-            chunk = file.read(std::min(left, pieceBytes));
-            if (chunk.isEmpty() || !sink(chunk.constData(), chunk.size()))
+        for (qint64 left = piece.size; left > 0;) {
+            const qint64 read = file.read(chunk.data(), std::min(left, pieceBytes));
+            if (read <= 0 || !sink(chunk.data(), read))
                 return false;
+            left -= read;
         }
     }
     return true;
