@@ -4,7 +4,6 @@
 #include "document/imageregion.h"
 #include "document/previewitem.h"
 #include "document/smartbreakfinder.h"
-#include "output/bandencoding.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -149,7 +148,13 @@ QRect PageItem::drawnRows() const
     return QRect(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
 }
 
-void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
+void PageItem::drawAsPixmap(QPainter *painter, const QRectF &target, const QPixmap &image,
+                            const QRect &source)
+{
+    painter->drawPixmap(target, image, source);
+}
+
+void PageItem::drawSegment(QPainter *painter, const QRectF &target, BandDrawer drawBand) const
 {
     const QRect rows = drawnRows();
     // The last page reaches below the image; nothing is drawn there.
@@ -162,16 +167,16 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target) const
     const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
                        target.width(), inImage.height() * scale);
     // The band is drawn out of the image itself, never copied first.
-    BandEncoding::drawBand(painter, drawn, sourcePixmap, inImage);
+    drawBand(painter, drawn, sourcePixmap, inImage);
 }
 
-void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell) const
+void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell, BandDrawer drawBand) const
 {
     const double w = pageAspect * cell.height();
     const double h = w * sourceRect.height() / sourceRect.width();
-    drawSegment(
-            painter,
-            QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h));
+    drawSegment(painter,
+                QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h),
+                drawBand);
 }
 
 QRectF PageItem::boundingRect() const

@@ -118,18 +118,18 @@ QRectF PreviewItem::pageArea() const
     return boundingRect() - sheetMargins;
 }
 
-void PreviewItem::drawSheet(QPainter *painter)
+void PreviewItem::drawSheet(QPainter *painter, BandDrawer drawBand)
 {
     painter->fillRect(boundingRect(), Qt::white);
     if (pagesPerSheet == 1)
-        pages.first()->drawSegmentCentered(painter, pageArea());
+        pages.first()->drawSegmentCentered(painter, pageArea(), drawBand);
     else if (pagesPerSheet == 4)
-        drawFourUp(painter, pageArea());
+        drawFourUp(painter, pageArea(), drawBand);
     if (showPageNumbers)
         drawPageNumber(painter);
 }
 
-void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area)
+void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand)
 {
     // All four-up sheets share one scale, set by the tallest pair of stacked pages drawn so
     // far; this sheet's own columns take part before its scale is taken.
@@ -153,7 +153,7 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area)
         if (k == 2)
             y = area.y();
         const double height = pages.at(k)->bodyRect().height() * scale;
-        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height));
+        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), drawBand);
         y += height;
     }
 }

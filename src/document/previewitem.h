@@ -1,11 +1,11 @@
 #pragma once
 
+#include "document/pageitem.h"
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
-
-class PageItem;
 
 /**
  * One sheet of the output: a white page with margins that holds one segment (the single
@@ -49,8 +49,11 @@ public:
     /** Starts a new document: the four-up scale forgets the columns drawn so far. */
     static void resetTallestColumn();
 
-    /** Draws the sheet without its selection frame, for the preview and for output. */
-    void drawSheet(QPainter *painter);
+    /**
+     * Draws the sheet without its selection frame, for the preview and for output, its pages'
+     * bands through \a drawBand.
+     */
+    void drawSheet(QPainter *painter, BandDrawer drawBand = PageItem::drawAsPixmap);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -65,7 +68,7 @@ private:
 
     void recomputeMargins();
     QRectF pageArea() const;
-    void drawFourUp(QPainter *painter, const QRectF &area);
+    void drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand);
     void drawPageNumber(QPainter *painter) const;
     void drawSelectionFrame(QPainter *painter) const;
 

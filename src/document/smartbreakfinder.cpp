@@ -128,27 +128,54 @@ __m128i beyondTolerance(__m128i p, __m128i q)
 }
 #endif
 
+// How many of the rows nearest the break are looked at for a row of one colour before the
+// columns are: enough for the gaps between the lines of a page of text.
+const size_t nearestRows = 32;
+
+#ifdef PAGIVO_SMART_SSE2
+// Folds four pixels' extents into the box.
+void addExtents(__m128i low, __m128i high, ColourBox &box)
+{
+    alignas(16) QRgb lows[4];
+    alignas(16) QRgb highs[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lows), low);
+    _mm_store_si128(reinterpret_cast<__m128i *>(highs), high);
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            box.low[size_t(c)] = std::min(box.low[size_t(c)], channel(lows[i], c));
+            box.high[size_t(c)] = std::max(box.high[size_t(c)], channel(highs[i], c));
+        }
+    }
+}
+#endif
+
 // Whether all pixels of a row are one colour, columns that never change included.
 bool isUniformRow(const QRgb *row, int width)
 {
-#ifdef PAGIVO_SMART_SSE2
-    if (width >= 4) {
-        __m128i low = _mm_set1_epi8(char(0xff));
-        __m128i high = _mm_setzero_si128();
-        for (int x = 0; x + 4 <= width; x += 4) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-            low = _mm_min_epu8(low, four);
-            high = _mm_max_epu8(high, four);
-            // A row of text fails within its first few dozen pixels: look every 64.
-            if ((x & 63) == 60 && !isOneColour(low, high))
-                return false;
-        }
-        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + width - 4));
-        return isOneColour(_mm_min_epu8(low, last), _mm_max_epu8(high, last));
-    }
-#endif
     ColourBox box;
-    for (int x = 0; x < width; ++x)
+    int x = 0;
+#ifdef PAGIVO_SMART_SSE2
+    __m128i low = _mm_set1_epi8(-1);
+    __m128i high = _mm_setzero_si128();
+    const auto addFour = [&](int at) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + at));
+        low = _mm_min_epu8(low, four);
+        high = _mm_max_epu8(high, four);
+    };
+    for (; x + 16 <= width; x += 16) {
+        addFour(x);
+        addFour(x + 4);
+        addFour(x + 8);
+        addFour(x + 12);
+        // A row of text fails within its first few dozen pixels: look every 64.
+        if ((x & 63) == 48 && !isOneColour(low, high))
+            return false;
+    }
+    for (; x + 4 <= width; x += 4)
+        addFour(x);
+    addExtents(low, high, box);
+#endif
+    for (; x < width; ++x)
         box.add(row[x]);
     return box.isOneColour();
 }
@@ -233,40 +260,42 @@ bool isCertainlyChanging(const QRgb *row, const QRgb *uniform, const QRgb *chang
 /**
  * Adds the pixels of \a row that certainly lie outside the unchanging columns to \a box, and
  * returns whether they are one colour; see isCertainlyChanging(). A row of text fails here.
+ * Made once for each kind of knowledge, so that the loop over the pixels, which settles most
+ * rows, tests nothing else.
  */
-bool addCertainPixels(const QRgb *row, const QRgb *uniform, const QRgb *changing, int width,
-                      ColourBox &box)
+template<bool withUniform, bool withChanging>
+bool addCertainPixelsOf(const QRgb *row, const QRgb *uniform, const QRgb *changing, int width,
+                        ColourBox &box)
 {
     int x = 0;
 #ifdef PAGIVO_SMART_SSE2
     const __m128i ones = _mm_set1_epi8(-1);
     __m128i low = ones;
     __m128i high = _mm_setzero_si128();
-    for (; x + 4 <= width; x += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-        __m128i certain = changing
-                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(changing + x))
-                : _mm_setzero_si128();
-        if (uniform) {
-            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(uniform + x));
+    const auto addFour = [&](int at) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + at));
+        __m128i certain = _mm_setzero_si128();
+        if constexpr (withChanging)
+            certain = _mm_loadu_si128(reinterpret_cast<const __m128i *>(changing + at));
+        if constexpr (withUniform) {
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(uniform + at));
             const __m128i same = _mm_cmpeq_epi32(beyondTolerance(p, q), _mm_setzero_si128());
             certain = _mm_or_si128(certain, _mm_xor_si128(same, ones));
         }
         low = _mm_min_epu8(low, _mm_or_si128(p, _mm_xor_si128(certain, ones)));
         high = _mm_max_epu8(high, _mm_and_si128(p, certain));
-        if ((x & 15) == 12 && !isOneColour(low, high))
+    };
+    for (; x + 16 <= width; x += 16) {
+        addFour(x);
+        addFour(x + 4);
+        addFour(x + 8);
+        addFour(x + 12);
+        if (!isOneColour(low, high))
             return false;
     }
-    alignas(16) QRgb lows[4];
-    alignas(16) QRgb highs[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lows), low);
-    _mm_store_si128(reinterpret_cast<__m128i *>(highs), high);
-    for (int i = 0; i < 4; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            box.low[size_t(c)] = std::min(box.low[size_t(c)], channel(lows[i], c));
-            box.high[size_t(c)] = std::max(box.high[size_t(c)], channel(highs[i], c));
-        }
-    }
+    for (; x + 4 <= width; x += 4)
+        addFour(x);
+    addExtents(low, high, box);
 #endif
     for (; x < width; ++x) {
         if (isCertainlyChanging(row, uniform, changing, x))
@@ -275,37 +304,102 @@ bool addCertainPixels(const QRgb *row, const QRgb *uniform, const QRgb *changing
     return box.isOneColour();
 }
 
-/**
- * Whether row y is quiet: its pixels outside the unchanging columns are one colour.
- * \a uniform is a row known to be one colour, or null: a pixel that is not the colour of the
- * same column in it cannot lie in an unchanging column. The pixels certain to count settle
- * most rows at once; only the others may need their column read from top to bottom.
- */
-bool isQuietRow(const QImage &band, int y, const QRgb *uniform, std::optional<ColumnMemo> &memo)
+bool addCertainPixels(const QRgb *row, const QRgb *uniform, const QRgb *changing, int width,
+                      ColourBox &box)
 {
-    const QRgb *row = line(band, y);
-    const int width = band.width();
-    // The pixels unlike the uniform row settle most rows without a look at any column.
-    ColourBox box;
-    if (uniform && !addCertainPixels(row, uniform, nullptr, width, box))
-        return false;
-    if (!memo)
-        memo.emplace(band);
-    ColumnMemo &columns = *memo;
-    const QRgb *changing = columns.changingAtProbes();
-    box = ColourBox();
-    if (!addCertainPixels(row, uniform, changing, width, box))
-        return false;
-    for (int x = 0; x < width; ++x) {
-        if (isCertainlyChanging(row, uniform, changing, x) || box.contains(row[x])
-            || columns.isUnchanging(x))
-            continue;
-        box.add(row[x]);
-        if (!box.isOneColour())
-            return false;
-    }
-    return true;
+    if (uniform && changing)
+        return addCertainPixelsOf<true, true>(row, uniform, changing, width, box);
+    if (uniform)
+        return addCertainPixelsOf<true, false>(row, uniform, changing, width, box);
+    if (changing)
+        return addCertainPixelsOf<false, true>(row, uniform, changing, width, box);
+    return addCertainPixelsOf<false, false>(row, uniform, changing, width, box);
 }
+
+/**
+ * Which rows of a band are quiet: their pixels outside the unchanging columns are one colour.
+ * Rows are to be asked about nearest first, each once, up to the first quiet one; every row
+ * asked about before it was found not quiet, which lets a row that repeats such a neighbour
+ * share its verdict.
+ */
+class QuietRows
+{
+public:
+    /**
+     * \a uniform is a row of the band known to be one colour, or null: a pixel that is not the
+     * colour of the same column in it cannot lie in an unchanging column.
+     */
+    QuietRows(const QImage &band, const QRgb *uniform)
+        : band(band)
+        , uniform(uniform)
+        , notQuiet(size_t(band.height()), false)
+    {
+    }
+
+    bool isQuiet(int y)
+    {
+        const bool quiet = decide(y);
+        notQuiet[size_t(y)] = !quiet;
+        return quiet;
+    }
+
+private:
+    bool decide(int y)
+    {
+        const QRgb *row = line(band, y);
+        const int width = band.width();
+        // Until a row needs the columns, the pixels unlike the uniform row settle most rows.
+        if (!columns) {
+            box = ColourBox();
+            if (uniform && !addCertainPixels(row, uniform, nullptr, width, box))
+                return false;
+            columns.emplace(band);
+        }
+        // The pixels certain to lie outside the unchanging columns settle most other rows, a
+        // row of text within its first few dozen pixels.
+        box = ColourBox();
+        if (!addCertainPixels(row, uniform, columns->changingAtProbes(), width, box))
+            return false;
+        if (isUniformRow(row, width))
+            return true;
+        return !repeatsNotQuiet(y) && restIsQuiet(y);
+    }
+
+    // A gap inside a bubble or a box is many rows alike: only the first needs its columns read.
+    bool repeatsNotQuiet(int y) const
+    {
+        const auto same = [&](int other) {
+            return other >= 0 && other < band.height() && notQuiet[size_t(other)]
+                    && std::memcmp(line(band, y), line(band, other),
+                                   size_t(band.width()) * sizeof(QRgb))
+                    == 0;
+        };
+        return same(y - 1) || same(y + 1);
+    }
+
+    // The pixels that may lie in unchanging columns, past the certain ones.
+    bool restIsQuiet(int y)
+    {
+        const QRgb *row = line(band, y);
+        const QRgb *changing = columns->changingAtProbes();
+        for (int x = 0; x < band.width(); ++x) {
+            if (isCertainlyChanging(row, uniform, changing, x) || box.contains(row[x])
+                || columns->isUnchanging(x))
+                continue;
+            box.add(row[x]);
+            if (!box.isOneColour())
+                return false;
+        }
+        return true;
+    }
+
+    const QImage &band;
+    const QRgb *uniform;
+    std::optional<ColumnMemo> columns;
+    std::vector<bool> notQuiet;
+    // The extent of the row's pixels counted so far.
+    ColourBox box;
+};
 
 // Whether two rows match pixel for pixel within the tolerance; stops at the first pixel that
 // does not.
@@ -401,6 +495,44 @@ int calmestRow(const QImage &band, const std::vector<int> &order)
     return calmestRow;
 }
 
+// How far ahead of the row being looked at the start of a row is asked for, and how much of it.
+const int rowsAhead = 8;
+const int bytesAhead = 512;
+
+// Asks for the start of row y of \a band to be fetched into the cache without waiting for it.
+void prefetchRow(const QImage &band, int y)
+{
+#ifdef PAGIVO_SMART_SSE2
+    const char *start = reinterpret_cast<const char *>(line(band, y));
+    const int bytes = std::min(bytesAhead, band.width() * int(sizeof(QRgb)));
+    for (int offset = 0; offset < bytes; offset += 64)
+        _mm_prefetch(start + offset, _MM_HINT_T0);
+#else
+    Q_UNUSED(band);
+    Q_UNUSED(y);
+#endif
+}
+
+using RowOrder = std::vector<int>::const_iterator;
+
+/**
+ * The first of the rows from \a first to \a last that \a accepts, or \a last. The rows lie
+ * far apart in memory and each is read only in part, so the hardware does not see them
+ * coming: the start of a row a few places ahead is asked for while this one is looked at,
+ * which on a band read to its end halves the time spent waiting for memory.
+ */
+template<typename Accepts>
+RowOrder findRow(const QImage &band, RowOrder first, RowOrder last, Accepts accepts)
+{
+    for (RowOrder row = first; row != last; ++row) {
+        if (last - row > rowsAhead)
+            prefetchRow(band, *(row + rowsAhead));
+        if (accepts(*row))
+            return row;
+    }
+    return last;
+}
+
 } // namespace
 
 int SmartBreakFinder::findBreakRow(const QImage &band, double nominalRow)
@@ -411,41 +543,24 @@ int SmartBreakFinder::findBreakRow(const QImage &band, double nominalRow)
     const int width = pixels.width();
     const std::vector<int> order = nearestFirst(nominalRow, pixels.height());
 
-    // A row of one colour is quiet whatever the columns do, and it is cheap to recognise:
-    // find the nearest such row first, then settle the nearer rows that fell short of it.
-    // A row that repeats a neighbour met earlier shares its verdict, which was no: a gap
-    // inside a bubble or a box is many rows alike, and only the first of them is looked at.
-    std::vector<bool> visited(size_t(pixels.height()), false);
-    const auto repeatsVisited = [&](int y) {
-        const auto same = [&](int other) {
-            return other >= 0 && other < pixels.height() && visited[size_t(other)]
-                    && std::memcmp(line(pixels, y), line(pixels, other),
-                                   size_t(width) * sizeof(QRgb))
-                    == 0;
-        };
-        return same(y - 1) || same(y + 1);
-    };
-    std::vector<int> nearer;
-    int uniformRow = -1;
-    for (const int y : order) {
-        const bool repeats = repeatsVisited(y);
-        visited[size_t(y)] = true;
-        if (repeats)
-            continue;
-        if (isUniformRow(line(pixels, y), width)) {
-            uniformRow = y;
-            break;
-        }
-        nearer.push_back(y);
+    // A row of one colour is quiet whatever the columns do, and it is cheap to recognise. One
+    // right beside the break, as between the lines of a page of text, settles the band without
+    // a look at the columns: the nearer rows are ruled out against it.
+    const RowOrder nearRows = order.begin() + std::min(order.size(), nearestRows);
+    const RowOrder nearestUniform = findRow(pixels, order.begin(), nearRows, [&](int y) {
+        return isUniformRow(line(pixels, y), width);
+    });
+    if (nearestUniform != nearRows) {
+        // The nearest quiet row nearer than it, or else the uniform row itself.
+        QuietRows quiet(pixels, line(pixels, *nearestUniform));
+        return *findRow(pixels, order.begin(), nearestUniform,
+                        [&](int y) { return quiet.isQuiet(y); });
     }
-    const QRgb *uniform = uniformRow >= 0 ? line(pixels, uniformRow) : nullptr;
-    std::optional<ColumnMemo> columns;
-    for (const int y : nearer) {
-        if (isQuietRow(pixels, y, uniform, columns))
-            return y;
-    }
-    if (uniformRow >= 0)
-        return uniformRow;
+    QuietRows quiet(pixels, nullptr);
+    const RowOrder nearestQuiet =
+            findRow(pixels, order.begin(), order.end(), [&](int y) { return quiet.isQuiet(y); });
+    if (nearestQuiet != order.end())
+        return *nearestQuiet;
     const int steady = rowLikeItsNeighbours(pixels, order);
     return steady >= 0 ? steady : calmestRow(pixels, order);
 }

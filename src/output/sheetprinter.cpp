@@ -1,6 +1,7 @@
 #include "output/sheetprinter.h"
 
 #include "document/previewitem.h"
+#include "output/bandencoding.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -10,6 +11,18 @@
 #include <QTransform>
 
 #include <algorithm>
+
+namespace {
+
+// On paper and in a PDF each band is stored as the encoding chooses: losslessly when its
+// colours are flat, in strips when it is large, on worker threads for the PDF export.
+void drawEncodedBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+                     const QRect &source)
+{
+    BandEncoding::drawBand(painter, target, image, source);
+}
+
+} // namespace
 
 SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
     : scene(sheetScene)
@@ -32,7 +45,7 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &pr
         // Only the sheet itself goes on paper, never the selection frame that paint() adds.
         painter.save();
         painter.scale(scale, scale);
-        sheet->drawSheet(&painter);
+        sheet->drawSheet(&painter, drawEncodedBand);
         painter.restore();
         ++printed;
         if (progress && !progress(printed, total))
