@@ -69,14 +69,16 @@ void tst_BandStore::bandsWrittenAtOnceReadBackWhole()
     }
     QCOMPARE(store.size(bands), qint64(0));
     QCOMPARE(contentsOf(store, bands), QByteArray());
-    // Reading does not disturb what is appended after it.
+    // What is appended after a read goes to the file's end, not where the read stopped.
+    QCOMPARE(contentsOf(store, 0), expected.at(0));
     {
         BandStore::Writer writer(&store, bands);
         writer.write("late");
         QVERIFY(writer.finish());
     }
     QCOMPARE(contentsOf(store, bands), QByteArrayLiteral("late"));
-    QCOMPARE(contentsOf(store, 0), expected.at(0));
+    for (int band = 0; band < bands; ++band)
+        QCOMPARE(contentsOf(store, band), expected.at(band));
 }
 
 void tst_BandStore::sinkThatStopsEndsTheRead()
