@@ -145,7 +145,7 @@ double img2pdfMs(const QString &pdfPath, const QImage &image, const QList<QRect>
 }
 
 // Peak resident memory of a run in a process of its own, all of it counted (Qt and the
-// window take about 45 MB before the image is read); \a before receives the peak before.
+// window take about 35 MB before the image is read); \a before receives the peak before.
 qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before)
 {
     QProcess process;
