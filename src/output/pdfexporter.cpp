@@ -87,7 +87,8 @@ bool PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &t
                                  const QString &source)
 {
     // The printer's file holds only placeholders for the bands, so it is small; the bands
-    // go from memory straight into the target, which stays whole until the file is complete.
+    // go from the printer's band store into the target, which stays whole until the file is
+    // complete.
     QFile input(source);
     QSaveFile output(target);
     if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
