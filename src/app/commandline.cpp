@@ -11,6 +11,21 @@ namespace {
 
 const QString programName = QStringLiteral("pagivo");
 
+QStringList rawArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Whether Qt is told on the command line which platform to use.
+bool namesPlatform(const QStringList &arguments)
+{
+    return arguments.contains(QLatin1String("-platform"))
+            || arguments.contains(QLatin1String("--platform"));
+}
+
 const QString description = QStringLiteral(
         "Cuts a tall image into pages and lays them out on A4 sheets.\n"
         "\n"
@@ -75,17 +90,28 @@ CommandLine::CommandLine()
 
 bool CommandLine::wantsOffscreenPlatform(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.contains(QLatin1String("-platform"))
-        || arguments.contains(QLatin1String("--platform")))
+    const QStringList arguments = rawArguments(argc, argv);
+    if (namesPlatform(arguments))
         return false;
     // Qt's own options are still in the list and count as unknown here, their values as
     // files; the options of ours are found all the same, and none of them needs a window.
     CommandLine commandLine;
     commandLine.parser.parse(arguments);
     return commandLine.setsOwnOption();
+}
+
+bool CommandLine::lacksDisplay(int argc, char **argv)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !namesPlatform(rawArguments(argc, argv))
+            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+            && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return false;
+#endif
 }
 
 bool CommandLine::setsOwnOption() const

@@ -27,6 +27,12 @@ public:
      * chosen.
      */
     static bool wantsOffscreenPlatform(int argc, char **argv);
+    /**
+     * Whether the window would have no display to appear on, where Qt would abort the
+     * program: an X11 or Wayland system, no platform named (QT_QPA_PLATFORM, -platform) and
+     * neither DISPLAY nor WAYLAND_DISPLAY set. Read before the application object exists.
+     */
+    static bool lacksDisplay(int argc, char **argv);
 
     /**
      * Parses \a arguments (the application's, with Qt's own options taken out). Returns

@@ -8,10 +8,18 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
-    if (CommandLine::wantsOffscreenPlatform(argc, argv))
+    if (CommandLine::wantsOffscreenPlatform(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (CommandLine::lacksDisplay(argc, argv)) {
+        std::fputs("pagivo: no display to show the window on; to write PDFs without one, use\n"
+                   "  pagivo -o PATH FILE...\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     // The identity comes first: it names the folders where settings may live.
     QCoreApplication::setApplicationName(QStringLiteral("Pagivo"));

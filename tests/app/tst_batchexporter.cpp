@@ -285,6 +285,10 @@ void tst_BatchExporter::commandLines_data()
             << "--four-up applies only with -o";
     QTest::newRow("output without images")
             << QStringList {o, "out"} << 2 << QStringList() << "needs at least one image";
+    QTest::newRow("window without a display")
+            << QStringList {"long.png"} << 1 << QStringList()
+            << "pagivo: no display to show the window on; to write PDFs without one, use\n"
+               "  pagivo -o PATH FILE...\n";
     QTest::newRow("help") << QStringList {"--help"} << 0 << QStringList()
                           << "pagivo -o PATH [OPTIONS] FILE...  write PDFs and exit";
     QTest::newRow("version") << QStringList {"--version"} << 0 << QStringList() << "pagivo 2.7.1\n";
