@@ -1,8 +1,10 @@
 #include "app/batchexporter.h"
 
 #include "app/config.h"
+#include "document/document.h"
 #include "document/imageloader.h"
-#include "mainwindow/mainwindow.h"
+#include "output/pdfexporter.h"
+#include "output/sheetprinter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,31 +41,37 @@ BatchExporter::BatchExporter(ExportOptions options)
 
 int BatchExporter::run()
 {
-    MainWindow window;
-    setUp(window);
+    Document document;
+    setUp(document);
     int status = successStatus;
     for (const QString &input : std::as_const(options.inputs)) {
-        if (!exportImage(window, input))
+        if (!exportImage(document, input))
             status = failureStatus;
     }
     return status;
 }
 
-void BatchExporter::setUp(MainWindow &window) const
+void BatchExporter::setUp(Document &document) const
 {
-    window.setQuiet(true);
     QString storedAutoPage;
     readConfigValue(configFilePath(), QStringLiteral("autopage"), storedAutoPage);
-    window.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
+    document.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
     QString storedSmartBreaks;
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), storedSmartBreaks);
-    window.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
-    window.setMarginOverride(options.marginPercent);
-    window.setFourUp(options.fourUp);
-    window.setPageNumbers(options.pageNumbers);
+    document.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
+    const std::optional<int> margin = options.marginPercent;
+    document.setMarginSource([margin] {
+        if (margin)
+            return *margin;
+        QString storedMargin;
+        readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
+        return marginPercentSetting(storedMargin);
+    });
+    document.setFourUp(options.fourUp);
+    document.setPageNumbers(options.pageNumbers);
 }
 
-bool BatchExporter::exportImage(MainWindow &window, const QString &input)
+bool BatchExporter::exportImage(Document &document, const QString &input)
 {
     const QString target = targetFor(input);
     const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
@@ -75,19 +83,28 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
-    if (!window.setImage(std::move(image))) {
+    if (!document.setImage(std::move(image))) {
         reportFailure(input + QStringLiteral(": ") + refusal(input, failure));
         return false;
     }
     if (options.trim)
-        window.trimBorders();
-    if (!window.exportPdf(target)) {
+        document.trimBorders();
+    if (!exportPdf(document, target)) {
         reportFailure(line + QStringLiteral(": ") + exportFailure(target));
         return false;
     }
     written.append(identity(target));
-    report(line + QStringLiteral(": ") + pageCountText(window.sheetCount()));
+    report(line + QStringLiteral(": ") + pageCountText(document.sheetCount()));
     return true;
+}
+
+bool BatchExporter::exportPdf(const Document &document, const QString &target)
+{
+    const PdfExporter exporter([&document](QPainter &painter, QPrinter &printer) {
+        SheetPrinter(document.sheetScene()).print(painter, printer);
+        return true;
+    });
+    return exporter.write(target);
 }
 
 QString BatchExporter::targetFor(const QString &input) const

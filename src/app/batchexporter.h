@@ -6,12 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
+class Document;
 
 /**
- * Writes one PDF per image without showing a window, through a main window of its own, so
- * that the pages are exactly the ones the window would export. Reports one line per image
- * on standard error and never touches user.ini or the window's settings.
+ * Writes one PDF per image without any window, through a document of its own set up as the
+ * window sets up its document, so that the pages are exactly the ones the window would
+ * export. Reports one line per image on standard error and never touches user.ini or the
+ * window's settings.
  */
 class BatchExporter
 {
@@ -27,8 +28,10 @@ public:
     int run();
 
 private:
-    void setUp(MainWindow &window) const;
-    bool exportImage(MainWindow &window, const QString &input);
+    void setUp(Document &document) const;
+    bool exportImage(Document &document, const QString &input);
+    /** Writes the sheets of \a document's shown layout to \a target; returns whether it did. */
+    static bool exportPdf(const Document &document, const QString &target);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QRectF>
 
+class Document;
 class PreviewItem;
 class QImage;
 
@@ -26,8 +27,11 @@ class PageItem : public QGraphicsItem
 public:
     enum { Type = UserType + 1 };
 
-    /** A segment for \a band (in image pixels) of \a image, placed at the band's top left. */
-    PageItem(const QPixmap &image, const QRectF &band);
+    /**
+     * A segment for \a band (in image pixels) of \a image, placed at the band's top left, in
+     * \a document, which shares the page scale among its pages.
+     */
+    PageItem(const QPixmap &image, const QRectF &band, Document *document);
 
     int type() const override { return Type; }
 
@@ -41,14 +45,12 @@ public:
     /** Registers a sheet that draws this segment; called by the sheet itself. */
     void addSheet(PreviewItem *sheet);
 
+    Document *document() const { return owner; }
     PageItem *nextSegment() const { return next; }
     int pageIndex() const { return index; }
     void setPageIndex(int pageIndex) { index = pageIndex; }
     /** The band in item coordinates: (0, 0, width, height). */
     QRectF bodyRect() const { return QRectF(0, 0, sourceRect.width(), sourceRect.height()); }
-
-    /** Starts a new document: no segment has narrowed the common page aspect yet. */
-    static void resetPageAspect();
 
     /** How snapping chooses the row a break moves to. */
     enum BreakRule {
@@ -100,6 +102,7 @@ private:
     void paintHoveredHandle(QPainter *painter) const;
     void paintDraggingHandle(QPainter *painter) const;
 
+    Document *owner;
     QPixmap sourcePixmap;
     QRectF sourceRect;
     QRectF handleRect;
@@ -113,7 +116,4 @@ private:
     double snapOffset = 0.0;
     double grabOffset = 0.0;
     QList<PreviewItem *> sheets;
-
-    /** The narrowest width-to-height ratio of any segment since the last reset. */
-    static double pageAspect;
 };

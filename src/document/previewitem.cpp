@@ -1,5 +1,6 @@
 #include "document/previewitem.h"
 
+#include "document/document.h"
 #include "document/pageitem.h"
 
 #include <QFont>
@@ -17,11 +18,9 @@ const int largestMarginPercent = 30;
 const QSize numberCanvas(180, 60);
 } // namespace
 
-bool PreviewItem::showPageNumbers = false;
-double PreviewItem::tallestColumn = 0.0;
-
 PreviewItem::PreviewItem(PageItem *first, int layout)
-    : pages {first}
+    : document(first->document())
+    , pages {first}
     , pagesPerSheet(layout)
 {
     const QRectF bounds = first->boundingRect();
@@ -94,17 +93,7 @@ void PreviewItem::repaintSheet()
 
 void PreviewItem::togglePageNumbers()
 {
-    showPageNumbers = !showPageNumbers;
-}
-
-void PreviewItem::setShowPageNumbers(bool on)
-{
-    showPageNumbers = on;
-}
-
-void PreviewItem::resetTallestColumn()
-{
-    tallestColumn = 0.0;
+    document->setPageNumbers(!document->pageNumbersShown());
 }
 
 QRectF PreviewItem::boundingRect() const
@@ -125,7 +114,7 @@ void PreviewItem::drawSheet(QPainter *painter, BandDrawer drawBand)
         pages.first()->drawSegmentCentered(painter, pageArea(), drawBand);
     else if (pagesPerSheet == 4)
         drawFourUp(painter, pageArea(), drawBand);
-    if (showPageNumbers)
+    if (document->pageNumbersShown())
         drawPageNumber(painter);
 }
 
@@ -136,11 +125,11 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer d
     int column = 0;
     for (int k = 0; k < pages.size(); ++k) {
         const int height = static_cast<int>(column + pages.at(k)->bodyRect().height());
-        tallestColumn = qMax(tallestColumn, double(height));
+        document->raiseTallestColumn(height);
         column = k == 1 ? 0 : height;
     }
 
-    double scale = area.height() / tallestColumn;
+    double scale = area.height() / document->tallestColumn();
     // Columns that would fit at full size are drawn at half size rather than enlarged.
     if (scale >= 1.0)
         scale = 0.5;

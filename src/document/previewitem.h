@@ -7,6 +7,8 @@
 #include <QMarginsF>
 #include <QRectF>
 
+class Document;
+
 /**
  * One sheet of the output: a white page with margins that holds one segment (the single
  * layout) or up to four (the four-up layout, two columns of two). Its outer size is fixed
@@ -42,12 +44,8 @@ public:
 
     /** Repaints this sheet and the next one, whose pages may have moved with a break. */
     void repaintSheet();
-    static void togglePageNumbers();
-    /** Page numbers on every sheet of both layouts, or on none. */
-    static void setShowPageNumbers(bool on);
-    static bool pageNumbersShown() { return showPageNumbers; }
-    /** Starts a new document: the four-up scale forgets the columns drawn so far. */
-    static void resetTallestColumn();
+    /** Switches the page numbers of the document's sheets on or off. */
+    void togglePageNumbers();
 
     /**
      * Draws the sheet without its selection frame, for the preview and for output, its pages'
@@ -72,6 +70,7 @@ private:
     void drawPageNumber(QPainter *painter) const;
     void drawSelectionFrame(QPainter *painter) const;
 
+    Document *document;
     QRectF pageRect;
     QMarginsF sheetMargins;
     QList<PageItem *> pages;
@@ -80,8 +79,4 @@ private:
     int marginPercent = 10;
     int index = 0;
     int pagesPerSheet = 1;
-
-    static bool showPageNumbers;
-    /** The tallest column of two pages met by four-up drawing since the last reset. */
-    static double tallestColumn;
 };

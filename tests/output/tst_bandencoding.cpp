@@ -1,5 +1,6 @@
 #include "output/bandencoding.h"
 
+#include "document/document.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 #include "output/pdfexporter.h"
@@ -144,9 +145,10 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
 {
     QFETCH(QImage, image);
     QFETCH(QString, encoding);
+    Document document;
     QGraphicsScene sheets;
     QGraphicsScene pages;
-    auto *page = new PageItem(QPixmap::fromImage(image), image.rect());
+    auto *page = new PageItem(QPixmap::fromImage(image), image.rect(), &document);
     pages.addItem(page);
     sheets.addItem(new PreviewItem(page, 1));
 

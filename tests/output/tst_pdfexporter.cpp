@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "document/document.h"
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
@@ -378,7 +379,8 @@ void tst_PdfExporter::everyFormatComesOutRight()
 void tst_PdfExporter::pageNumbersFollowTheSwitch()
 {
     const auto window = openDocument();
-    const QGraphicsItem *sheet = window->sheetScene->itemAt(QPointF(1, 1), QTransform());
+    const QGraphicsItem *sheet =
+            window->document()->sheetScene()->itemAt(QPointF(1, 1), QTransform());
     QVERIFY(sheet);
     const QSizeF sheetSize = sheet->boundingRect().size();
 
@@ -587,8 +589,7 @@ void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
     painter.end();
     auto window = std::make_unique<MainWindow>();
     window->setAutoPage(false);
-    window->pixmap = QPixmap::fromImage(std::move(image));
-    window->paginate();
+    window->document()->setImage(QPixmap::fromImage(std::move(image)));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 

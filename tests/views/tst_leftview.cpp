@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "views/leftview.h"
@@ -80,18 +81,19 @@ void tst_LeftView::layoutSwitchKeepsScale()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.loadImage(path);
     const QTransform fitted = window.leftView->transform();
-    const double expected =
-            window.leftView->viewport()->width() * 0.8 / window.singleScene->sceneRect().width();
+    const double expected = window.leftView->viewport()->width() * 0.8
+            / window.document()->singleScene()->sceneRect().width();
     QVERIFY(qFuzzyCompare(fitted.m11(), expected));
 
     // The four-up sheets are as wide as the single ones, so the scale is already right.
     window.onTwoColsClicked();
-    QCOMPARE(window.leftView->scene(), window.quadScene.get());
-    QCOMPARE(window.quadScene->sceneRect().width(), window.singleScene->sceneRect().width());
+    QCOMPARE(window.leftView->scene(), window.document()->quadScene());
+    QCOMPARE(window.document()->quadScene()->sceneRect().width(),
+             window.document()->singleScene()->sceneRect().width());
     QCOMPARE(window.leftView->transform(), fitted);
 
     window.onTwoColsClicked();
-    QCOMPARE(window.leftView->scene(), window.singleScene.get());
+    QCOMPARE(window.leftView->scene(), window.document()->singleScene());
     QCOMPARE(window.leftView->transform(), fitted);
 }
 

@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "views/mainview.h"
@@ -94,7 +95,7 @@ void tst_MainView::zoomSteps()
     window.resize(1200, 800);
     QCOMPARE(window.mainView->zoomFactor(), 0.75);
     const double viewportWidth = window.mainView->viewport()->width();
-    const double sceneWidth = window.pageScene->sceneRect().width();
+    const double sceneWidth = window.document()->pageScene()->sceneRect().width();
 
     for (const double level : levels) {
         if (zoomIn)
