@@ -80,6 +80,7 @@ bool Document::paginate()
         return false;
     narrowestAspect = initialPageAspect;
     tallest = 0.0;
+    columnsMeasured = false;
     pages->clear();
     singles->clear();
     quads->clear();
@@ -201,7 +202,31 @@ void Document::narrowPageAspect(double aspect)
     narrowestAspect = qMin(narrowestAspect, aspect);
 }
 
+double Document::tallestColumn()
+{
+    if (!columnsMeasured)
+        measureColumns();
+    return tallest;
+}
+
 void Document::raiseTallestColumn(double height)
 {
     tallest = qMax(tallest, height);
+}
+
+void Document::columnsMoved()
+{
+    columnsMeasured = false;
+}
+
+void Document::measureColumns()
+{
+    // Only ever raised between paginations, as when each sheet raised it while being drawn;
+    // measuring all sheets first keeps a sheet drawn early from getting a larger scale.
+    columnsMeasured = true;
+    const QList<QGraphicsItem *> items = quads->items();
+    for (QGraphicsItem *item : items) {
+        if (auto *sheet = qgraphicsitem_cast<PreviewItem *>(item))
+            raiseTallestColumn(sheet->tallestOwnColumn());
+    }
 }

@@ -93,11 +93,14 @@ public:
     void narrowPageAspect(double aspect);
     /**
      * The tallest column of two stacked pages of any four-up sheet since the last
-     * pagination: every four-up sheet is drawn at the scale that fits it.
+     * pagination: every four-up sheet is drawn at the scale that fits it. Measured over all
+     * sheets before the first is drawn, so that every sheet of an export has one scale.
      */
-    double tallestColumn() const { return tallest; }
+    double tallestColumn();
     /** A four-up sheet has a column \a height rows tall. */
     void raiseTallestColumn(double height);
+    /** Breaks moved: the columns are measured again before a four-up sheet is drawn next. */
+    void columnsMoved();
 
 signals:
     /** The scenes hold the pages and sheets of a new pagination. */
@@ -107,6 +110,7 @@ signals:
 
 private:
     void buildPagesAndSheets(int margin);
+    void measureColumns();
 
     QPixmap image;
     std::unique_ptr<QGraphicsScene> pages;
@@ -119,4 +123,5 @@ private:
     bool showPageNumbers = false;
     double narrowestAspect;
     double tallest = 0.0;
+    bool columnsMeasured = false;
 };

@@ -85,6 +85,7 @@ void PreviewItem::addPage(PageItem *page)
 
 void PreviewItem::repaintSheet()
 {
+    document->columnsMoved();
     prepareGeometryChange();
     update();
     if (next)
@@ -120,15 +121,9 @@ void PreviewItem::drawSheet(QPainter *painter, BandDrawer drawBand)
 
 void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand)
 {
-    // All four-up sheets share one scale, set by the tallest pair of stacked pages drawn so
-    // far; this sheet's own columns take part before its scale is taken.
-    int column = 0;
-    for (int k = 0; k < pages.size(); ++k) {
-        const int height = static_cast<int>(column + pages.at(k)->bodyRect().height());
-        document->raiseTallestColumn(height);
-        column = k == 1 ? 0 : height;
-    }
-
+    // All four-up sheets share one scale, set by the tallest pair of stacked pages; this
+    // sheet's own columns take part before its scale is taken.
+    document->raiseTallestColumn(tallestOwnColumn());
     double scale = area.height() / document->tallestColumn();
     // Columns that would fit at full size are drawn at half size rather than enlarged.
     if (scale >= 1.0)
@@ -145,6 +140,18 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer d
         pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), drawBand);
         y += height;
     }
+}
+
+int PreviewItem::tallestOwnColumn() const
+{
+    int tallest = 0;
+    int column = 0;
+    for (int k = 0; k < pages.size(); ++k) {
+        const int height = static_cast<int>(column + pages.at(k)->bodyRect().height());
+        tallest = qMax(tallest, height);
+        column = k == 1 ? 0 : height;
+    }
+    return tallest;
 }
 
 void PreviewItem::drawPageNumber(QPainter *painter) const

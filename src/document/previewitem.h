@@ -44,6 +44,8 @@ public:
 
     /** Repaints this sheet and the next one, whose pages may have moved with a break. */
     void repaintSheet();
+    /** The height of the taller of this sheet's columns of two stacked pages, in whole rows. */
+    int tallestOwnColumn() const;
     /** Switches the page numbers of the document's sheets on or off. */
     void togglePageNumbers();
 

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
 #include "popplerpdf.h"
+#include "support/chatimage.h"
 #include "support/comicimage.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
@@ -28,6 +29,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -172,6 +174,7 @@ private slots:
     void everyFormatComesOutRight_data();
     void everyFormatComesOutRight();
     void pageNumbersFollowTheSwitch();
+    void fourUpSheetsShareOneScale();
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
@@ -412,6 +415,26 @@ void tst_PdfExporter::pageNumbersFollowTheSwitch()
     QCOMPARE(numberShade(QStringLiteral("plain-again.pdf")), 255);
 }
 
+void tst_PdfExporter::fourUpSheetsShareOneScale()
+{
+    // Snapped pages of a chat differ in height, and so do the columns of its four-up sheets.
+    const QString png = outputDir + QStringLiteral("/chat.png");
+    QVERIFY(makeChatImage(700, 12000).save(png));
+    MainWindow window;
+    window.loadImage(png);
+    window.onTwoColsClicked();
+    const QString path = outputDir + QStringLiteral("/chat.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    // One scale for every page of every sheet, whichever sheet was drawn first; poppler's
+    // rounding may differ by one.
+    const QList<int> resolutions = PopplerPdf(path).imageResolutions();
+    QCOMPARE(resolutions.size(), 12);
+    const auto [lowest, highest] = std::minmax_element(resolutions.begin(), resolutions.end());
+    QVERIFY2(*highest - *lowest <= 1,
+             qPrintable(QStringLiteral("%1 to %2 ppi").arg(*lowest).arg(*highest)));
+}
+
 void tst_PdfExporter::sameImagesAsOneThreadExport_data()
 {
     QTest::addColumn<QImage>("image");
@@ -446,12 +469,8 @@ void tst_PdfExporter::sameImagesAsOneThreadExport()
     window.onPageNumClicked();
 
     for (const bool fourUp : {false, true}) {
-        if (fourUp) {
+        if (fourUp)
             window.onTwoColsClicked();
-            // Four-up sheets take the tallest column of the sheets drawn so far: once every
-            // sheet has been drawn, the scale no longer changes between exports.
-            exportOnOneThread(window, outputDir + QStringLiteral("/settle.pdf"));
-        }
         const QString layout = fourUp ? QStringLiteral("four-up") : QStringLiteral("single");
         const QString expectedPath = outputDir + QStringLiteral("/one-thread-%1.pdf").arg(layout);
         const QString path = outputDir + QStringLiteral("/%1.pdf").arg(layout);
