@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "document/document.h"
 #include "document/imageloader.h"
+#include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 
@@ -100,8 +101,9 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
 
 bool BatchExporter::exportPdf(const Document &document, const QString &target)
 {
-    const PdfExporter exporter([&document](QPainter &painter, QPrinter &printer) {
-        SheetPrinter(document.sheetScene()).print(painter, printer);
+    const PdfExporter exporter([&document](QPainter &painter, PdfBandPrinter &printer) {
+        SheetPrinter(document.sheetScene())
+                .print(painter, printer, SheetPrinter::Progress(), EncodedBandDrawer(&printer));
         return true;
     });
     return exporter.write(target);

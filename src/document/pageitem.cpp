@@ -142,13 +142,7 @@ QRect PageItem::drawnRows() const
     return QRect(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
 }
 
-void PageItem::drawAsPixmap(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &source)
-{
-    painter->drawPixmap(target, image, source);
-}
-
-void PageItem::drawSegment(QPainter *painter, const QRectF &target, BandDrawer drawBand) const
+void PageItem::drawSegment(QPainter *painter, const QRectF &target, const BandDrawer &bands) const
 {
     const QRect rows = drawnRows();
     // The last page reaches below the image; nothing is drawn there.
@@ -161,16 +155,17 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target, BandDrawer d
     const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
                        target.width(), inImage.height() * scale);
     // The band is drawn out of the image itself, never copied first.
-    drawBand(painter, drawn, sourcePixmap, inImage);
+    bands.drawBand(painter, drawn, sourcePixmap, inImage);
 }
 
-void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell, BandDrawer drawBand) const
+void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell,
+                                   const BandDrawer &bands) const
 {
     const double w = owner->pageAspect() * cell.height();
     const double h = w * sourceRect.height() / sourceRect.width();
     drawSegment(painter,
                 QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h),
-                drawBand);
+                bands);
 }
 
 QRectF PageItem::boundingRect() const

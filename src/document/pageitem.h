@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/banddrawer.h"
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QPixmap>
@@ -8,13 +10,6 @@
 class Document;
 class PreviewItem;
 class QImage;
-
-/**
- * Draws the part \a source of \a image into \a target. Output decides how a band is stored
- * on paper or in a PDF; the screen draws it as QPainter::drawPixmap() does.
- */
-using BandDrawer = void (*)(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &source);
 
 /**
  * One page of the document: a band of rows of the loaded image, shown at 1:1 with a
@@ -68,15 +63,12 @@ public:
     /** The row of \a band with the most light pixels; ties go to the upper row. */
     static int findBlankRow(const QImage &band);
 
-    /** Draws \a source of \a image into \a target as QPainter::drawPixmap() does. */
-    static void drawAsPixmap(QPainter *painter, const QRectF &target, const QPixmap &image,
-                             const QRect &source);
-    /** Draws the band stretched into \a target, through \a drawBand. */
+    /** Draws the band stretched into \a target, through \a bands. */
     void drawSegment(QPainter *painter, const QRectF &target,
-                     BandDrawer drawBand = drawAsPixmap) const;
+                     const BandDrawer &bands = BandDrawer()) const;
     /** Draws the band at the scale common to all pages, centred in \a cell. */
     void drawSegmentCentered(QPainter *painter, const QRectF &cell,
-                             BandDrawer drawBand = drawAsPixmap) const;
+                             const BandDrawer &bands = BandDrawer()) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

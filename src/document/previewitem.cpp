@@ -108,18 +108,18 @@ QRectF PreviewItem::pageArea() const
     return boundingRect() - sheetMargins;
 }
 
-void PreviewItem::drawSheet(QPainter *painter, BandDrawer drawBand)
+void PreviewItem::drawSheet(QPainter *painter, const BandDrawer &bands)
 {
     painter->fillRect(boundingRect(), Qt::white);
     if (pagesPerSheet == 1)
-        pages.first()->drawSegmentCentered(painter, pageArea(), drawBand);
+        pages.first()->drawSegmentCentered(painter, pageArea(), bands);
     else if (pagesPerSheet == 4)
-        drawFourUp(painter, pageArea(), drawBand);
+        drawFourUp(painter, pageArea(), bands);
     if (document->pageNumbersShown())
         drawPageNumber(painter);
 }
 
-void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand)
+void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, const BandDrawer &bands)
 {
     // All four-up sheets share one scale, set by the tallest pair of stacked pages; this
     // sheet's own columns take part before its scale is taken.
@@ -137,7 +137,7 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer d
         if (k == 2)
             y = area.y();
         const double height = pages.at(k)->bodyRect().height() * scale;
-        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), drawBand);
+        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), bands);
         y += height;
     }
 }

@@ -51,9 +51,9 @@ public:
 
     /**
      * Draws the sheet without its selection frame, for the preview and for output, its pages'
-     * bands through \a drawBand.
+     * bands through \a bands.
      */
-    void drawSheet(QPainter *painter, BandDrawer drawBand = PageItem::drawAsPixmap);
+    void drawSheet(QPainter *painter, const BandDrawer &bands = BandDrawer());
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -68,7 +68,7 @@ private:
 
     void recomputeMargins();
     QRectF pageArea() const;
-    void drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand);
+    void drawFourUp(QPainter *painter, const QRectF &area, const BandDrawer &bands);
     void drawPageNumber(QPainter *painter) const;
     void drawSelectionFrame(QPainter *painter) const;
 

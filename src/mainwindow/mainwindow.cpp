@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/imageloader.h"
 #include "mainwindow/toolbaricons.h"
+#include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
@@ -568,9 +569,11 @@ void MainWindow::onSaveClicked()
 bool MainWindow::exportPdf(const QString &path)
 {
     JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
-        printSheets(painter, printer,
-                    [&job](int drawn, int total) { return job.advance(drawn, total); });
+    const PdfExporter exporter([this, &job](QPainter &painter, PdfBandPrinter &printer) {
+        printSheets(
+                painter, printer,
+                [&job](int drawn, int total) { return job.advance(drawn, total); },
+                EncodedBandDrawer(&printer));
         return !job.wasCancelled();
     });
     // Without a document the printer would still write one blank page.
@@ -605,9 +608,9 @@ void MainWindow::onPrintClicked()
 }
 
 void MainWindow::printSheets(QPainter &painter, QPrinter &printer,
-                             const SheetPrinter::Progress &progress)
+                             const SheetPrinter::Progress &progress, const BandDrawer &bands)
 {
-    SheetPrinter(shownDocument->sheetScene()).print(painter, printer, progress);
+    SheetPrinter(shownDocument->sheetScene()).print(painter, printer, progress, bands);
 }
 
 // ---------------------------------------------------------------------------------------

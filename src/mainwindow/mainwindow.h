@@ -64,10 +64,11 @@ public:
 
     /**
      * Draws every sheet of the shown layout in \a printer's page range, one per page, telling
-     * \a progress after each sheet; it may stop the job.
+     * \a progress after each sheet; it may stop the job. The bands go through \a bands.
      */
     void printSheets(QPainter &painter, QPrinter &printer,
-                     const SheetPrinter::Progress &progress = SheetPrinter::Progress());
+                     const SheetPrinter::Progress &progress = SheetPrinter::Progress(),
+                     const BandDrawer &bands = EncodedBandDrawer());
 
 protected:
     void moveEvent(QMoveEvent *event) override;

@@ -56,7 +56,7 @@ QString PdfExporter::folderToRemember(const QString &fileName)
     return slash > 0 ? fileName.left(slash) : QString();
 }
 
-bool PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
+bool PdfExporter::writeInto(PdfBandPrinter &printer, const QString &fileName) const
 {
     setUpPrinter(printer, fileName);
     QPainter painter;

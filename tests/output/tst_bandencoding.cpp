@@ -3,6 +3,8 @@
 #include "document/document.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
+#include "output/encodedbanddrawer.h"
+#include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 #include "popplerpdf.h"
@@ -154,8 +156,9 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("band.pdf"));
-    const PdfExporter exporter([&sheets](QPainter &painter, QPrinter &printer) {
-        SheetPrinter(&sheets).print(painter, printer);
+    const PdfExporter exporter([&sheets](QPainter &painter, PdfBandPrinter &printer) {
+        SheetPrinter(&sheets).print(painter, printer, SheetPrinter::Progress(),
+                                    EncodedBandDrawer(&printer));
         return true;
     });
     QVERIFY(exporter.write(path));
@@ -196,8 +199,9 @@ void tst_BandEncoding::drawsTheBandsPixels()
     const QImage image = stripedImage(300, 500);
     const QPixmap pixmap = QPixmap::fromImage(image);
     const QRect source(0, 50, 300, 400);
-    const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit) {
-        BandEncoding::drawBand(&painter, target, pixmap, source, limit);
+    const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit,
+                          PdfBandPrinter *printer) {
+        EncodedBandDrawer(printer, limit).drawBand(&painter, target, pixmap, source);
     };
 
     if (!pdf) {
@@ -212,7 +216,7 @@ void tst_BandEncoding::drawsTheBandsPixels()
         }
         {
             QPainter painter(&drawn);
-            draw(painter, target, stripLimit);
+            draw(painter, target, stripLimit, nullptr);
             QVERIFY(!painter.testRenderHint(QPainter::LosslessImageRendering));
         }
         QCOMPARE(drawn, expected);
@@ -224,8 +228,8 @@ void tst_BandEncoding::drawsTheBandsPixels()
     const QTemporaryDir dir;
     const auto exportBand = [&](const QString &name, qint64 limit) {
         const QString path = dir.filePath(name);
-        const PdfExporter exporter([&](QPainter &painter, QPrinter &) {
-            draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit);
+        const PdfExporter exporter([&](QPainter &painter, PdfBandPrinter &printer) {
+            draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit, &printer);
             return true;
         });
         return exporter.write(path) ? path : QString();
