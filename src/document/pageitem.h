@@ -81,6 +81,7 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    friend class tst_Document;
     friend class tst_PageItem;
     friend class tst_PreviewItem;
     friend class tst_DocumentCommands;

@@ -64,7 +64,6 @@ protected:
 
 private:
     friend class tst_PreviewItem;
-    friend class tst_DocumentCommands;
 
     void recomputeMargins();
     QRectF pageArea() const;

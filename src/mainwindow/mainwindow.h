@@ -77,7 +77,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-private slots:
+public slots:
     void onOpenClicked();
     void onPrintClicked();
     void onExtandClicked();
@@ -92,7 +92,6 @@ private slots:
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
 
-public slots:
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
                                const QString &updateLog = QString(),
@@ -168,10 +167,6 @@ private:
     QString language;
 
     friend class tst_MainWindow;
-    friend class tst_MainView;
-    friend class tst_LeftView;
-    friend class tst_PdfExporter;
     friend class tst_DocumentCommands;
     friend class tst_UpdateFlow;
-    friend class DocumentBenchmark;
 };

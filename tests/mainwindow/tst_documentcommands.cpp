@@ -54,9 +54,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void paginatesIntoBandsAndSheets();
-    void sheetCountsPerLayout_data();
-    void sheetCountsPerLayout();
+    void paginationEnablesCommands();
     void refusalsKeepTheDocument_data();
     void refusalsKeepTheDocument();
     void smallestImageIsPaginated();
@@ -68,9 +66,7 @@ private slots:
     void droppedFileOpens();
     void nonLocalDropIsIgnored_data();
     void nonLocalDropIsIgnored();
-    void snappingMovesBreaksOntoBlankRows();
     void smartBreaksSwitchRepaginates();
-    void smartBreaksUndoAndReapply();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
     void waitCursorWhileWorking_data();
@@ -173,51 +169,14 @@ void tst_DocumentCommands::drop(const QList<QUrl> &urls)
     window->dropEvent(&event);
 }
 
-void tst_DocumentCommands::paginatesIntoBandsAndSheets()
+void tst_DocumentCommands::paginationEnablesCommands()
 {
     window->loadImage(writeImage(QStringLiteral("w100.png"), whiteImage(100, 950)));
 
-    // 142 rows a page: 7 pages, each starting where the one above ends.
-    const QList<PageItem *> segments = pages(window->document()->pageScene());
-    QCOMPARE(segments.size(), 7);
-    for (int i = 0; i < segments.size(); ++i) {
-        QCOMPARE(segments.at(i)->sourceRect, QRectF(0, 142.0 * i, 100, 142));
-        QCOMPARE(segments.at(i)->pos(), QPointF(0, 162.0 * i));
-    }
-    QCOMPARE(window->document()->pageScene()->sceneRect(), QRectF(0, 0, 100, 7 * 162));
-    QCOMPARE(window->document()->singleScene()->sceneRect().width(), 120.0);
-    QCOMPARE(window->document()->quadScene()->sceneRect().height(),
-             2 * (sheets(window->document()->quadScene()).first()->boundingRect().height() + 32));
+    QCOMPARE(pages(window->document()->pageScene()).size(), 7);
     for (const QAction *action : std::as_const(window->documentActions))
         QVERIFY(action->isEnabled());
     QCOMPARE(window->mainView->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-}
-
-void tst_DocumentCommands::sheetCountsPerLayout_data()
-{
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("single");
-    QTest::addColumn<int>("quad");
-    QTest::newRow("nine pages") << 9 * 142 - 5 << 9 << 3;
-    QTest::newRow("exact multiple: no empty page") << 8 * 142 << 8 << 2;
-    QTest::newRow("one page") << 50 << 1 << 1;
-}
-
-void tst_DocumentCommands::sheetCountsPerLayout()
-{
-    QFETCH(int, height);
-    QFETCH(int, single);
-    QFETCH(int, quad);
-    window->loadImage(writeImage(QStringLiteral("count.png"), whiteImage(100, height)));
-    const QList<PreviewItem *> singles = sheets(window->document()->singleScene());
-    const QList<PreviewItem *> quads = sheets(window->document()->quadScene());
-    QCOMPARE(singles.size(), single);
-    QCOMPARE(quads.size(), quad);
-    for (int i = 0; i < singles.size(); ++i)
-        QCOMPARE(singles.at(i)->sheetIndex(), i);
-    QCOMPARE(quads.last()->nextSheet(), nullptr);
-    if (quads.size() > 1)
-        QCOMPARE(quads.first()->nextSheet(), quads.at(1));
 }
 
 void tst_DocumentCommands::refusalsKeepTheDocument_data()
@@ -385,25 +344,6 @@ void tst_DocumentCommands::nonLocalDropIsIgnored()
     QCOMPARE(toastText(), QString());
 }
 
-void tst_DocumentCommands::snappingMovesBreaksOntoBlankRows()
-{
-    // Black text lines of 20 rows with 10-row gaps: fixed breaks cut through lines.
-    QImage image = whiteImage(100, 950);
-    QPainter painter(&image);
-    for (int y = 0; y < 950; y += 30)
-        painter.fillRect(0, y, 100, 20, Qt::black);
-    painter.end();
-    window->setAutoPage(true);
-    window->loadImage(writeImage(QStringLiteral("text.png"), image));
-
-    const QList<PageItem *> segments = pages(window->document()->pageScene());
-    for (PageItem *segment : segments.mid(0, segments.size() - 1)) {
-        const int breakRow = qFloor(segment->sourceRect.bottom());
-        QCOMPARE(image.pixelColor(10, breakRow), QColor(Qt::white));
-    }
-    QCOMPARE(segments.last()->sourceRect.bottom(), 7 * 142.0);
-}
-
 namespace {
 // Light glyph-like lines on black with 18-row gaps, as a dark theme shows text.
 QImage darkThemeText(int width, int height)
@@ -455,21 +395,6 @@ void tst_DocumentCommands::smartBreaksSwitchRepaginates()
     QCOMPARE(breaks(), smartRows);
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
     QCOMPARE(stored, QStringLiteral("true"));
-}
-
-void tst_DocumentCommands::smartBreaksUndoAndReapply()
-{
-    window->setSmartBreaks(true);
-    window->setAutoPage(true);
-    window->loadImage(writeImage(QStringLiteral("dark.png"), darkThemeText(150, 1100)));
-    const QList<double> snapped = breaks();
-    QCOMPARE(snapped.size(), 5);
-    QVERIFY(snapped != QList<double>({214, 428, 642, 856, 1070}));
-
-    window->onAutoCutClicked();
-    QCOMPARE(breaks(), QList<double>({214, 428, 642, 856, 1070}));
-    window->onAutoCutClicked();
-    QCOMPARE(breaks(), snapped);
 }
 
 void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()

@@ -257,7 +257,7 @@ void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
 
 QString tst_PdfExporter::toastText(const MainWindow &window)
 {
-    const auto *label = window.popup->findChild<QLabel *>();
+    const auto *label = window.findChild<PopUp *>()->findChild<QLabel *>();
     return label ? label->text() : QString();
 }
 
