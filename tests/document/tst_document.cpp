@@ -181,6 +181,7 @@ void tst_Document::documentsKeepTheirOwnDrawingValues()
         QVERIFY(document->setImage(whiteImage(100, 950)));
     }
     tall.setPageNumbers(true);
+    QCOMPARE(tall.tallestColumn(), 284.0);
     pages(tall).at(1)->moveBreak(58);
 
     // A page 200 rows tall on a 100-wide image narrows only its own document's pages, and

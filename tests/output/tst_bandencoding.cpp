@@ -156,12 +156,16 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("band.pdf"));
-    const PdfExporter exporter([&sheets](QPainter &painter, PdfBandPrinter &printer) {
+    bool deferred = false;
+    const PdfExporter exporter([&sheets, &deferred](QPainter &painter, PdfBandPrinter &printer) {
         SheetPrinter(&sheets).print(painter, printer, SheetPrinter::Progress(),
                                     EncodedBandDrawer(&printer));
+        deferred = printer.hasDeferredBands();
         return true;
     });
     QVERIFY(exporter.write(path));
+    // The band went to the printer's workers rather than to Qt's encoder.
+    QVERIFY(deferred);
 
     const PopplerPdf pdf(path);
     QCOMPARE(pdf.imageEncodings(), QStringList {encoding});
