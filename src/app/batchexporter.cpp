@@ -61,13 +61,7 @@ void BatchExporter::setUp(Document &document) const
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), storedSmartBreaks);
     document.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
     const std::optional<int> margin = options.marginPercent;
-    document.setMarginSource([margin] {
-        if (margin)
-            return *margin;
-        QString storedMargin;
-        readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
-        return marginPercentSetting(storedMargin);
-    });
+    document.setMarginSource([margin] { return margin ? *margin : storedMarginPercent(); });
     document.setFourUp(options.fourUp);
     document.setPageNumbers(options.pageNumbers);
 }

@@ -57,13 +57,6 @@ const QColor sceneBackground(150, 150, 150);
 const QString windowSettingsOrganization = QStringLiteral("Pagivo");
 const QString windowSettingsApplication = QStringLiteral("Settings");
 
-int storedMarginPercent()
-{
-    QString stored;
-    readConfigValue(configFilePath(), QStringLiteral("marginsc"), stored);
-    return marginPercentSetting(stored);
-}
-
 } // namespace
 
 MainWindow::MainWindow()
