@@ -95,6 +95,7 @@ private:
     void paintHoveredHandle(QPainter *painter) const;
     void paintDraggingHandle(QPainter *painter) const;
 
+    /** Holds the page scale that this page shares with the others; not owned. */
     Document *owner;
     QPixmap sourcePixmap;
     QRectF sourceRect;

@@ -71,6 +71,7 @@ private:
     void drawPageNumber(QPainter *painter) const;
     void drawSelectionFrame(QPainter *painter) const;
 
+    /** Holds the values that all sheets share: page scale, tallest column, page numbers. */
     Document *document;
     QRectF pageRect;
     QMarginsF sheetMargins;
