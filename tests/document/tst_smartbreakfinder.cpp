@@ -29,6 +29,7 @@ private slots:
     void breakRows();
     void matchesPixelRule_data();
     void matchesPixelRule();
+    void chatBreaksFallBetweenMessages();
     void randomBandsMatchPixelRule_data();
     void randomBandsMatchPixelRule();
 
@@ -196,15 +197,15 @@ int level(int base, int offset)
 
 /**
  * A small band of \a width drawn from a few colours near one base colour, whose channels lie
- * just within or just beyond the tolerance of each other. Its rows repeat a few patterns,
- * some of them of one colour, with a stray pixel here and there, most often in the last
- * columns; some columns keep one colour down the band. One band in four is busy throughout,
- * which leaves the choice to the rows' likeness to their neighbours or to their calm. Every
- * kind of row the rule tells apart turns up, and ties between rows as near and as calm.
+ * just within or just beyond the tolerance or the background's levels of each other. Its rows
+ * repeat a few patterns, some of them of one colour, with a stray pixel here and there, most often
+ * in the last columns; some columns keep one colour down the band. One band in four is busy
+ * throughout, which leaves the choice to the rows' likeness to their neighbours or to their calm.
+ * Every kind of row the rule tells apart turns up, and ties between rows as near and as calm.
  */
 QImage randomBand(QRandomGenerator &random, int width)
 {
-    static const int offsets[] = {0, 1, 31, 32, 33, -32, -33, 40, -40};
+    static const int offsets[] = {0, 1, 8, 9, -8, -9, 31, 32, 33, -32, -33, 40, -40};
     const auto offset = [&] { return offsets[random.bounded(int(std::size(offsets)))]; };
     const int height = 1 + int(random.bounded(24));
     const int base[3] = {int(random.bounded(256)), int(random.bounded(256)),
@@ -268,7 +269,7 @@ void tst_SmartBreakFinder::breakRows_data()
     // it picks a line of text.
     QTest::newRow("dark theme: nearest gap above") << darkTheme() << 45.0 << 39 << 44;
     QTest::newRow("dark theme: nearest gap below") << darkTheme() << 47.0 << 52 << 44;
-    QTest::newRow("green bubble above a grey gap") << greenBubble(71) << 55.0 << 62 << 72;
+    QTest::newRow("green bubble: the grey gap below it") << greenBubble(71) << 55.0 << 72 << 72;
     QTest::newRow("green bubble filling the band") << greenBubble(99) << 55.0 << 62 << 0;
     QTest::newRow("light hatched panel, white gutter") << hatchedPanel() << 50.0 << 70 << 0;
     QTest::newRow("frame line and scroll bar") << framedText() << 45.0 << 39 << 12;
@@ -277,19 +278,26 @@ void tst_SmartBreakFinder::breakRows_data()
     QTest::newRow("a tie goes to the upper row") << darkTheme() << 45.5 << 39 << 44;
     QTest::newRow("33 levels apart are two colours") << twoCalmRows(33, 32) << 3.0 << 8 << 0;
     QTest::newRow("32 levels apart are one colour") << twoCalmRows(32, 32) << 3.0 << 3 << 0;
+    QTest::newRow("9 levels apart are no background") << twoCalmRows(9, 8) << 3.0 << 8 << 0;
+    QTest::newRow("8 levels apart are background") << twoCalmRows(8, 8) << 3.0 << 3 << 0;
     QTest::newRow("as calm: the nearest row") << alternatingCheckers() << 6.0 << 6 << 0;
     QTest::newRow("nominal beyond the band") << darkTheme() << 140.0 << 99 << 44;
     QTest::newRow("one row") << filled(30, 1, qRgb(9, 9, 9)) << 0.5 << 0 << 0;
     QTest::newRow("empty band") << QImage() << 10.0 << 0 << 0;
 
-    // Gaps at rows 50-59: at JPEG quality 75 their first rows carry the ringing of the line
-    // above beyond the tolerance, and the nearest clean row is the last of the gap above.
+    // Gaps at rows 50-59 share their 8-row JPEG blocks with the lines beside them: at quality
+    // 90 their ringing stays within the tolerance but not within the background's levels, at
+    // 75 it goes beyond both. Rows 32-39 fill a block of their own and stay clean, and the
+    // last of them is taken.
     const QImage text = darkTheme(10);
     QTest::newRow("text, RGB32") << text << 46.0 << 50 << 83;
     QTest::newRow("text, grey") << text.convertToFormat(QImage::Format_Grayscale8) << 46.0 << 50
                                 << 83;
-    QTest::newRow("text, JPEG 90") << viaJpeg(text, 90) << 46.0 << 50 << 83;
+    QTest::newRow("text, JPEG 90") << viaJpeg(text, 90) << 46.0 << 39 << 83;
     QTest::newRow("text, JPEG 75") << viaJpeg(text, 75) << 46.0 << 39 << 83;
+    // No row reaches the grey edges: the gaps inside the bubble, ringing and all, are quiet.
+    QTest::newRow("green bubble filling the band, JPEG 90")
+            << viaJpeg(greenBubble(99), 90) << 55.0 << 46 << 13;
 }
 
 void tst_SmartBreakFinder::breakRows()
@@ -340,6 +348,26 @@ void tst_SmartBreakFinder::matchesPixelRule()
          {0.0, band.height() / 3.0, band.height() / 2.0 + 0.25, band.height() - 1.0}) {
         QCOMPARE(SmartBreakFinder::findBreakRow(band, nominal),
                  LiteralRules::findSmartRow(band, nominal));
+    }
+}
+
+void tst_SmartBreakFinder::chatBreaksFallBetweenMessages()
+{
+    // White bubbles lie within the tolerance of the light grey around them, so the rows between
+    // two lines inside one are as quiet as the gaps between messages: taking the nearest quiet
+    // row put 5 of these 19 breaks inside a white bubble.
+    const QImage chat = makeChatImage(540, 15000);
+    const int page = 771;
+    const double band = 0.3 * page;
+    for (int top = page; top < chat.height(); top += page) {
+        const QImage rows =
+                chat.copy(QRectF(0, top - band / 2, chat.width(), band).toAlignedRect());
+        const int row = SmartBreakFinder::findBreakRow(rows, band / 2);
+        const QRgb *pixels = reinterpret_cast<const QRgb *>(rows.constScanLine(row));
+        QVERIFY2(std::all_of(pixels, pixels + rows.width(),
+                             [](QRgb pixel) { return pixel == chatBackground; }),
+                 qPrintable(QStringLiteral("break at %1 on row %2").arg(top).arg(row)));
+        QCOMPARE(LiteralRules::findSmartRow(rows, band / 2), row);
     }
 }
 
