@@ -223,6 +223,7 @@ QImage randomBand(QRandomGenerator &random, int width)
         for (int x = 1; x < width && !oneColour; ++x)
             pattern[size_t(x)] = random.bounded(3) == 0 ? pattern[size_t(x - 1)] : anyColour();
     }
+    // The colour a column keeps down the band, or 0 (no opaque colour) where it has none.
     std::vector<QRgb> still(size_t(width), 0);
     if (!busy && random.bounded(2) == 0) {
         for (QRgb &colour : still)
