@@ -73,6 +73,7 @@ private slots:
     void usageErrors();
     void reports_data();
     void reports();
+    void onlyItsOwnLines();
     void qtOptions_data();
     void qtOptions();
     void windowOpensNameQtCannotSpell();
@@ -287,6 +288,25 @@ void tst_CommandLine::reports()
     QCOMPARE(result.standardError, report);
     QCOMPARE(result.status, status);
     QCOMPARE(pdfsWritten(), written);
+}
+
+void tst_CommandLine::onlyItsOwnLines()
+{
+    // The JPEG decoder complains about a cut file through Qt's log; whatever the export makes
+    // of the image, its report is the one line about it.
+    QFile jpeg(rowDir + QStringLiteral("/cut.jpg"));
+    QVERIFY(jpeg.open(QIODevice::WriteOnly));
+    QByteArray whole;
+    QBuffer buffer(&whole);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(makeTextImage(700, 1500).save(&buffer, "JPEG"));
+    jpeg.write(whole.left(whole.size() / 2));
+    jpeg.close();
+
+    const Run result = run({"-o", "out", "cut.jpg"});
+
+    QVERIFY2(result.standardError.startsWith("cut.jpg") && result.standardError.count('\n') == 1,
+             result.standardError);
 }
 
 void tst_CommandLine::qtOptions_data()
