@@ -9,7 +9,10 @@
 
 RawArguments::RawArguments(int argc, char **argv)
 {
-    for (int i = 0; i < argc; ++i)
+    // The program's own name is never opened as a file.
+    if (argc > 0)
+        arguments.append(QFile::decodeName(argv[0]));
+    for (int i = 1; i < argc; ++i)
         arguments.append(decode(QByteArray(argv[i])));
 }
 
