@@ -1,10 +1,12 @@
 #include "app/batchexporter.h"
 
 #include "app/config.h"
+#include "app/shownname.h"
 #include "document/imageloader.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStorageInfo>
@@ -18,11 +20,6 @@ void printLine(const QString &line)
 {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-}
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 QString pageCountText(int pages)
@@ -66,7 +63,7 @@ void BatchExporter::setUp(MainWindow &window) const
 bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 {
     const QString target = targetFor(input);
-    const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
+    const QString line = QStringLiteral("%1 -> %2").arg(shownInput(input), shownName(target));
     const QString conflict = targetConflict(input, target);
     if (!conflict.isEmpty()) {
         reportFailure(line + QStringLiteral(": not written, ") + conflict);
@@ -76,7 +73,7 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
     if (!window.setImage(std::move(image))) {
-        reportFailure(input + QStringLiteral(": ") + refusal(input, failure));
+        reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(input, failure));
         return false;
     }
     if (options.trim)
@@ -95,7 +92,7 @@ QString BatchExporter::targetFor(const QString &input) const
     if (!options.outputIsFolder)
         return options.output;
     return QDir(options.output)
-            .filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf"));
+            .filePath(QFileInfo(nameOf(input)).completeBaseName() + QStringLiteral(".pdf"));
 }
 
 QString BatchExporter::targetConflict(const QString &input, const QString &target) const
@@ -144,10 +141,22 @@ QString BatchExporter::exportFailure(const QString &target)
         return QStringLiteral("a folder of that name is in the way");
     const QFileInfo folder(file.absolutePath());
     if (!folder.isWritable())
-        return QStringLiteral("folder %1 not writable").arg(shown(file.path()));
+        return QStringLiteral("folder %1 not writable").arg(shownName(file.path()));
     if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
         return QStringLiteral("disk full");
     return QStringLiteral("the PDF could not be written completely (disk full or write error)");
+}
+
+QString BatchExporter::nameOf(const QString &input) const
+{
+    const auto given = options.inputNames.constFind(input);
+    return given != options.inputNames.cend() ? QFile::decodeName(*given) : input;
+}
+
+QString BatchExporter::shownInput(const QString &input) const
+{
+    const auto given = options.inputNames.constFind(input);
+    return given != options.inputNames.cend() ? shownName(*given) : shownName(input);
 }
 
 void BatchExporter::report(const QString &line) const

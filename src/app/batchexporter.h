@@ -11,7 +11,8 @@ class MainWindow;
 /**
  * Writes one PDF per image without showing a window, through a main window of its own, so
  * that the pages are exactly the ones the window would export. Reports one line per image
- * on standard error and never touches user.ini or the window's settings.
+ * on standard error, with every name that would break the line quoted (see shownName), and
+ * never touches user.ini or the window's settings.
  */
 class BatchExporter
 {
@@ -38,6 +39,10 @@ private:
     /** Why \a input gives no document, in the terms of its \a failure to load. */
     static QString refusal(const QString &input, ImageLoader::Failure failure);
     static QString exportFailure(const QString &target);
+    /** The name \a input was given by, in its nearest spelling: the PDF is named after it. */
+    QString nameOf(const QString &input) const;
+    /** \a input as the report lines name it: by the bytes it was given as. */
+    QString shownInput(const QString &input) const;
     void report(const QString &line) const;
     static void reportFailure(const QString &line);
 
