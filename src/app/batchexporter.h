@@ -35,8 +35,8 @@ private:
     QString targetConflict(const QString &input, const QString &target) const;
     /** How the file at \a path is told apart from the other files of this run. */
     static QString identity(const QString &path);
-    /** Why \a input gives no document, in the terms of its \a failure to load. */
-    static QString refusal(const QString &input, ImageLoader::Failure failure);
+    /** Why an image gives no document, in the terms of its \a failure to load. */
+    static QString refusal(ImageLoader::Failure failure);
     static QString exportFailure(const QString &target);
     void report(const QString &line) const;
     static void reportFailure(const QString &line);
