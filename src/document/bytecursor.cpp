@@ -1,9 +1,19 @@
 #include "document/bytecursor.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <cstring>
 
-ByteCursor::ByteCursor(QByteArrayView data, ByteOrder order)
-    : data(data)
+namespace {
+
+const qint64 windowSize = 64 * 1024;
+
+} // namespace
+
+ByteCursor::ByteCursor(QIODevice *device, ByteOrder order)
+    : device(device)
+    , deviceSize(device->size())
     , byteOrder(order)
 {
 }
@@ -25,39 +35,37 @@ quint32 ByteCursor::u32()
 
 quint32 ByteCursor::number(int size)
 {
-    if (remaining() < size) {
-        pos = data.size();
-        ranOut = true;
+    if (!buffered(size)) {
+        runOut();
         return 0;
     }
+    const char *bytes = window.constData() + (pos - windowStart);
     quint32 value = 0;
     for (int i = 0; i < size; ++i) {
         const int shift = byteOrder == ByteOrder::BigEndian ? 8 * (size - 1 - i) : 8 * i;
-        value |= quint32(quint8(data[pos + i])) << shift;
+        value |= quint32(quint8(bytes[i])) << shift;
     }
     pos += size;
     return value;
 }
 
-QByteArrayView ByteCursor::bytes(qint64 count)
+QByteArray ByteCursor::bytes(qint64 count)
 {
-    if (count < 0 || remaining() < count) {
-        skip(count);
-        return {};
+    if (count < 0 || !buffered(count)) {
+        runOut();
+        return QByteArray();
     }
-    const QByteArrayView part = data.sliced(pos, count);
+    const QByteArray part = window.mid(pos - windowStart, count);
     pos += count;
     return part;
 }
 
 void ByteCursor::skip(qint64 count)
 {
-    if (count < 0 || remaining() < count) {
-        pos = data.size();
-        ranOut = true;
-        return;
-    }
-    pos += count;
+    if (count < 0 || remaining() < count)
+        runOut();
+    else
+        pos += count;
 }
 
 void ByteCursor::seek(qint64 offset)
@@ -68,12 +76,34 @@ void ByteCursor::seek(qint64 offset)
 
 void ByteCursor::skipTo(char byte)
 {
-    const void *found =
-            atEnd() ? nullptr : std::memchr(data.data() + pos, byte, size_t(remaining()));
-    if (!found) {
-        pos = data.size();
-        ranOut = true;
-        return;
+    while (buffered(1)) {
+        const qint64 at = pos - windowStart;
+        const void *found = std::memchr(window.constData() + at, byte, size_t(window.size() - at));
+        if (found) {
+            pos = windowStart + (static_cast<const char *>(found) - window.constData());
+            return;
+        }
+        pos = windowStart + window.size();
     }
-    pos = static_cast<const char *>(found) - data.data();
+    runOut();
+}
+
+bool ByteCursor::buffered(qint64 count)
+{
+    if (count > remaining())
+        return false;
+    if (pos >= windowStart && pos + count <= windowStart + window.size())
+        return true;
+    if (!device->seek(pos))
+        return false;
+    window = device->read(std::max(count, std::min(windowSize, remaining())));
+    windowStart = pos;
+    // Fewer bytes than the size promised: the file shrank while it was read.
+    return window.size() >= count;
+}
+
+void ByteCursor::runOut()
+{
+    pos = deviceSize;
+    ranOut = true;
 }

@@ -2,6 +2,7 @@
 
 #include "document/bytecursor.h"
 
+#include <QBuffer>
 #include <QTransform>
 
 #include <utility>
@@ -20,14 +21,16 @@ QImage rotatedClockwise(const QImage &image, int degrees)
 
 } // namespace
 
-int ExifOrientation::read(QByteArrayView exif)
+int ExifOrientation::read(QByteArray exif)
 {
-    const QByteArrayView jpegPrefix("Exif\0\0", 6);
+    const QByteArray jpegPrefix("Exif\0\0", 6);
     if (exif.startsWith(jpegPrefix))
-        exif = exif.sliced(jpegPrefix.size());
+        exif.remove(0, jpegPrefix.size());
 
-    ByteCursor cursor(exif);
-    const QByteArrayView byteOrder = cursor.bytes(2);
+    QBuffer buffer(&exif);
+    buffer.open(QIODevice::ReadOnly);
+    ByteCursor cursor(&buffer);
+    const QByteArray byteOrder = cursor.bytes(2);
     if (byteOrder == "II")
         cursor.setByteOrder(ByteCursor::ByteOrder::LittleEndian);
     else if (byteOrder != "MM")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QImage>
 
 /**
@@ -15,7 +15,7 @@ public:
      * "Exif\0\0" prefix of a JPEG segment) gives for its main image; 0 when it gives none,
      * names a value outside 1 to 8, or is damaged.
      */
-    static int read(QByteArrayView exif);
+    static int read(QByteArray exif);
 
     /** \a image turned upright as \a orientation says; 0 and 1 leave it as it is. */
     static QImage applied(QImage image, int orientation);

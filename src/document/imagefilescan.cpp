@@ -3,31 +3,49 @@
 #include "document/bytecursor.h"
 #include "document/exiforientation.h"
 
+#include <QIODevice>
+#include <QSize>
+
 namespace {
 
 using ByteOrder = ByteCursor::ByteOrder;
 
 // PNG
 
-const QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
 // Chunk lengths above 2^31 - 1 are invalid; libpng refuses them too.
 const quint32 largestPngChunk = 0x7fffffff;
+// Larger Exif blocks are not read: a photo's orientation sits near the start of a few KB.
+const quint32 largestExifBlock = 1024 * 1024;
+
+// The Exif orientation in the next \a size bytes, which the cursor passes over.
+int exifOrientation(ByteCursor &cursor, quint32 size)
+{
+    if (size > largestExifBlock) {
+        cursor.skip(size);
+        return 0;
+    }
+    return ExifOrientation::read(cursor.bytes(size));
+}
 
 // Walks the chunks up to IEND; a file that ends first lacks rows or at least its end.
-bool pngComplete(QByteArrayView data, int *orientation)
+bool pngComplete(QIODevice *device, int *orientation)
 {
-    ByteCursor cursor(data);
+    ByteCursor cursor(device);
     if (cursor.bytes(pngSignature.size()) != pngSignature)
         return true;
     for (;;) {
         const quint32 length = cursor.u32();
-        const QByteArrayView type = cursor.bytes(4);
-        const QByteArrayView payload = cursor.bytes(length);
-        cursor.skip(4); // the chunk's CRC, which the decoder checks
+        const QByteArray type = cursor.bytes(4);
         if (cursor.overrun() || length > largestPngChunk)
             return false;
         if (type == "eXIf" && *orientation == 0)
-            *orientation = ExifOrientation::read(payload);
+            *orientation = exifOrientation(cursor, length);
+        else
+            cursor.skip(length);
+        cursor.skip(4); // the chunk's CRC, which the decoder checks
+        if (cursor.overrun())
+            return false;
         if (type == "IEND")
             return true;
     }
@@ -74,42 +92,44 @@ quint8 nextMarker(ByteCursor &cursor)
 // scan that codes its DC value, as a Huffman code is never shorter than that. A file with
 // fewer bits than blocks cannot hold the image its frame header claims, however the rest
 // of it looks. Arithmetic coding has no such floor.
-bool tooShortForFrame(qint64 fileSize, QByteArrayView frame, quint8 frameMarker)
+bool tooShortForFrame(qint64 fileSize, const QSize &frame, quint8 frameMarker)
 {
-    ByteCursor cursor(frame);
-    cursor.skip(1); // sample precision
-    const quint64 height = cursor.u16();
-    const quint64 width = cursor.u16();
-    if (cursor.overrun() || !isHuffmanCoded(frameMarker))
+    if (!isHuffmanCoded(frameMarker))
         return false;
-    const quint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    const quint64 blocks = ((quint64(frame.width()) + 7) / 8) * ((quint64(frame.height()) + 7) / 8);
     return quint64(fileSize) * 8 < blocks;
 }
 
 // Walks the segments and scans to the end-of-image marker that a cut-off file lacks.
-bool jpegComplete(QByteArrayView data)
+bool jpegComplete(QIODevice *device)
 {
-    ByteCursor cursor(data);
+    ByteCursor cursor(device);
     if (cursor.u16() != startOfImage)
         return true;
-    QByteArrayView frame;
+    QSize frame;
     quint8 frameMarker = 0;
     for (;;) {
         const quint8 marker = nextMarker(cursor);
         if (cursor.overrun())
             return false;
         if (marker == endOfImage)
-            return frame.isNull() || !tooShortForFrame(data.size(), frame, frameMarker);
+            return !frame.isValid() || !tooShortForFrame(cursor.size(), frame, frameMarker);
         if (isStandalone(marker))
             continue;
+        // The length counts its own two bytes.
+        const qint64 start = cursor.position();
         const quint16 length = cursor.u16();
-        const QByteArrayView segment = cursor.bytes(qint64(length) - 2);
-        if (cursor.overrun())
+        if (cursor.overrun() || length < 2)
             return false;
-        if (isFrameHeader(marker) && frame.isNull()) {
-            frame = segment;
+        if (isFrameHeader(marker) && !frame.isValid()) {
+            cursor.skip(1); // sample precision
+            const int height = cursor.u16();
+            frame = QSize(cursor.u16(), height);
             frameMarker = marker;
         }
+        cursor.seek(start + length);
+        if (cursor.overrun())
+            return false;
     }
 }
 
@@ -132,9 +152,9 @@ void skipSubBlocks(ByteCursor &cursor)
 }
 
 // Walks the blocks up to the end of the first image's data, the frame that is shown.
-bool gifComplete(QByteArrayView data)
+bool gifComplete(QIODevice *device)
 {
-    ByteCursor cursor(data, ByteOrder::LittleEndian);
+    ByteCursor cursor(device, ByteOrder::LittleEndian);
     cursor.skip(10); // signature, version and screen size
     const quint8 screenFlags = cursor.u8();
     cursor.skip(2);
@@ -183,9 +203,8 @@ bool holdsBmpRows(qint64 fileSize, quint32 offset, qint64 width, qint64 rows, in
 }
 
 // Walks the run-length codes up to the end of the bitmap or of its last row.
-bool holdsBmpRuns(QByteArrayView data, quint32 offset, qint64 rows, int bitsPerPixel)
+bool holdsBmpRuns(ByteCursor &cursor, quint32 offset, qint64 rows, int bitsPerPixel)
 {
-    ByteCursor cursor(data);
     cursor.seek(offset);
     for (qint64 row = 0; row < rows;) {
         const quint8 count = cursor.u8();
@@ -209,9 +228,9 @@ bool holdsBmpRuns(QByteArrayView data, quint32 offset, qint64 rows, int bitsPerP
     return !cursor.overrun();
 }
 
-bool bmpComplete(QByteArrayView data)
+bool bmpComplete(QIODevice *device)
 {
-    ByteCursor cursor(data, ByteOrder::LittleEndian);
+    ByteCursor cursor(device, ByteOrder::LittleEndian);
     cursor.skip(10); // signature, file size and reserved words
     const quint32 offset = cursor.u32();
     const quint32 headerSize = cursor.u32();
@@ -241,10 +260,10 @@ bool bmpComplete(QByteArrayView data)
     case bmpRgb:
     case bmpBitFields:
     case bmpAlphaBitFields:
-        return holdsBmpRows(data.size(), offset, width, rows, bitsPerPixel);
+        return holdsBmpRows(cursor.size(), offset, width, rows, bitsPerPixel);
     case bmpRle8:
     case bmpRle4:
-        return holdsBmpRuns(data, offset, rows, compression == bmpRle8 ? 8 : 4);
+        return holdsBmpRuns(cursor, offset, rows, compression == bmpRle8 ? 8 : 4);
     default:
         return true;
     }
@@ -252,39 +271,38 @@ bool bmpComplete(QByteArrayView data)
 
 // WebP
 
-int webpOrientation(QByteArrayView data)
+int webpOrientation(QIODevice *device)
 {
-    ByteCursor cursor(data, ByteOrder::LittleEndian);
+    ByteCursor cursor(device, ByteOrder::LittleEndian);
     cursor.skip(12); // "RIFF", the size and "WEBP"
     while (!cursor.atEnd()) {
-        const QByteArrayView type = cursor.bytes(4);
+        const QByteArray type = cursor.bytes(4);
         const quint32 size = cursor.u32();
-        const QByteArrayView payload = cursor.bytes(size);
         if (cursor.overrun())
             return 0;
         if (type == "EXIF")
-            return ExifOrientation::read(payload);
-        cursor.skip(size & 1);
+            return exifOrientation(cursor, size);
+        cursor.skip(qint64(size) + (size & 1));
     }
     return 0;
 }
 
 } // namespace
 
-ImageFileScan ImageFileScan::scan(QByteArrayView data, const QByteArray &format)
+ImageFileScan ImageFileScan::scan(QIODevice *device, const QByteArray &format)
 {
     if (format == "png") {
         int orientation = 0;
-        const bool complete = pngComplete(data, &orientation);
+        const bool complete = pngComplete(device, &orientation);
         return ImageFileScan(complete, orientation);
     }
     if (format == "jpeg" || format == "jpg")
-        return ImageFileScan(jpegComplete(data), 0);
+        return ImageFileScan(jpegComplete(device), 0);
     if (format == "gif")
-        return ImageFileScan(gifComplete(data), 0);
+        return ImageFileScan(gifComplete(device), 0);
     if (format == "bmp" || format == "dib")
-        return ImageFileScan(bmpComplete(data), 0);
+        return ImageFileScan(bmpComplete(device), 0);
     if (format == "webp")
-        return ImageFileScan(true, webpOrientation(data));
+        return ImageFileScan(true, webpOrientation(device));
     return ImageFileScan(true, 0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
+
+class QIODevice;
 
 /**
  * What an image file's own framing says, read without decoding a pixel: whether its data
@@ -13,11 +14,12 @@ class ImageFileScan
 {
 public:
     /**
-     * Scans \a data, the whole file, as the image format \a format (a name as
-     * QImageReader::format() gives it). Formats this class does not know scan as complete
-     * and unrotated: their decoder has the last word.
+     * Scans \a device, open for reading, from its start as the image format \a format (a
+     * name as QImageReader::format() gives it); the device's position is left anywhere.
+     * Formats this class does not know scan as complete and unrotated: their decoder has the
+     * last word.
      */
-    static ImageFileScan scan(QByteArrayView data, const QByteArray &format);
+    static ImageFileScan scan(QIODevice *device, const QByteArray &format);
 
     /**
      * False when the file ends before its image does, its framing is broken, or it is far

@@ -3,7 +3,6 @@
 #include "document/exiforientation.h"
 #include "document/imagefilescan.h"
 
-#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -62,14 +61,12 @@ ImageLoader::Failure pathFailure(const QFileInfo &file)
                                              : ImageLoader::Failure::LinkLoop;
 }
 
-ImageFileScan scanned(QFile &file, const QByteArray &format)
+ImageFileScan scanned(QIODevice *device, const QByteArray &format)
 {
-    uchar *bytes = file.map(0, file.size());
-    if (!bytes) // empty, or a file system that cannot map it: the decoder judges alone
-        return ImageFileScan::scan(QByteArrayView(), QByteArray());
-    const ImageFileScan scan = ImageFileScan::scan(
-            QByteArrayView(reinterpret_cast<const char *>(bytes), file.size()), format);
-    file.unmap(bytes);
+    // The reader goes on from where the device is.
+    const qint64 readerPosition = device->pos();
+    const ImageFileScan scan = ImageFileScan::scan(device, format);
+    device->seek(readerPosition);
     return scan;
 }
 
@@ -86,7 +83,7 @@ QImage decoded(QFile &file, ImageLoader::Failure *failure)
         return QImage();
     // Before the reader looks at the header: even that makes some decoders complain about
     // a damaged file.
-    const ImageFileScan scan = scanned(file, format);
+    const ImageFileScan scan = scanned(&file, format);
     *failure = Failure::Damaged;
     if (!scan.complete())
         return QImage();
