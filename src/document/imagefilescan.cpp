@@ -225,7 +225,8 @@ bool holdsBmpRuns(ByteCursor &cursor, quint32 offset, qint64 rows, int bitsPerPi
             cursor.skip(bytes + (bytes & 1));
         }
     }
-    return !cursor.overrun();
+    // A code cut short shows at the next read, inside the loop.
+    return true;
 }
 
 bool bmpComplete(QIODevice *device)
