@@ -89,6 +89,24 @@ QImage sample(int width, int height)
     return image;
 }
 
+// Seeded noise, which no encoder packs small: files larger than any window the loader reads
+// them in.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = 0xff000000 | (state & 0xffffff);
+        }
+    }
+    return image;
+}
+
 // Lines of a few colours on a light ground: a palette holds them exactly, and a decoder that
 // fills in missing rows leaves them out.
 QImage fewColours(int width, int height)
@@ -404,6 +422,8 @@ void tst_ImageLoader::refusesDamagedImages_data()
     QTest::newRow("JPEG without its end marker") << "end.jpg" << jpeg.chopped(2) << 0;
     QTest::newRow("progressive JPEG cut in a later scan")
             << "progressive.jpg" << progressive.left(progressive.size() * 2 / 3) << 0;
+    const QByteArray large = encoded(noise(600, 800), "jpeg");
+    QTest::newRow("large JPEG cut near its end") << "large.jpg" << large.chopped(100) << 0;
     QTest::newRow("JPEG claiming 16000 x 65500 in 691 bytes")
             << "claim.jpg" << jpegCut(claim, 691, true) << 0;
     QTest::newRow("the same claim without its end marker")
@@ -554,6 +574,7 @@ void tst_ImageLoader::opensEveryCompleteFormat_data()
         encoded(transparent.convertToFormat(QImage::Format_RGBA64), "png"));
     row("PNG with bytes after its end", "trailing.png", encoded(rgb, "png") + "trailing");
     row("baseline JPEG", "baseline.jpg", encoded(rgb, "jpeg"));
+    row("large JPEG", "large.jpg", encoded(noise(600, 800), "jpeg"));
     row("progressive JPEG", "progressive.jpg", progressiveJpeg(rgb));
     row("grey JPEG", "grey.jpg", encoded(rgb.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
     row("JPEG with bytes after its end", "trailing.jpg", encoded(rgb, "jpeg") + "trailing");
