@@ -10,11 +10,6 @@ namespace {
 
 using ByteOrder = ByteCursor::ByteOrder;
 
-// PNG
-
-const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
-// Chunk lengths above 2^31 - 1 are invalid; libpng refuses them too.
-const quint32 largestPngChunk = 0x7fffffff;
 // Larger Exif blocks are not read: a photo's orientation sits near the start of a few KB.
 const quint32 largestExifBlock = 1024 * 1024;
 
@@ -28,6 +23,11 @@ int exifOrientation(ByteCursor &cursor, quint32 size)
     return ExifOrientation::read(cursor.bytes(size));
 }
 
+// PNG
+
+const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+// Chunk lengths above 2^31 - 1 are invalid; libpng refuses them too.
+const quint32 largestPngChunk = 0x7fffffff;
 // Walks the chunks up to IEND; a file that ends first lacks rows or at least its end.
 bool pngComplete(QIODevice *device, int *orientation)
 {

@@ -5,7 +5,10 @@
 
 class QString;
 
-/** Reads an image file for the document, guarding memory against size bombs. */
+/**
+ * Reads an image file for the document, guarding memory against size bombs and refusing
+ * damaged files rather than showing them filled in.
+ */
 class ImageLoader
 {
 public:
