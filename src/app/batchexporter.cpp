@@ -73,7 +73,7 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
     if (!window.setImage(std::move(image))) {
-        reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(input, failure));
+        reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
     if (options.trim)
@@ -117,16 +117,23 @@ QString BatchExporter::identity(const QString &path)
 #endif
 }
 
-QString BatchExporter::refusal(const QString &input, ImageLoader::Failure failure)
+QString BatchExporter::refusal(ImageLoader::Failure failure)
 {
     switch (failure) {
     case ImageLoader::Failure::None:
         break;
+    case ImageLoader::Failure::Missing:
+        return QStringLiteral("no such file");
+    case ImageLoader::Failure::LinkLoop:
+        return QStringLiteral("a loop of symbolic links");
     case ImageLoader::Failure::NotRegularFile:
         return QStringLiteral("not a regular file");
-    case ImageLoader::Failure::Unreadable:
-        return QFileInfo::exists(input) ? QStringLiteral("unreadable, unsupported or damaged image")
-                                        : QStringLiteral("no such file");
+    case ImageLoader::Failure::AccessDenied:
+        return QStringLiteral("permission denied");
+    case ImageLoader::Failure::Unsupported:
+        return QStringLiteral("not an image, or in a format this program cannot read");
+    case ImageLoader::Failure::Damaged:
+        return QStringLiteral("damaged image, its data is incomplete or broken");
     case ImageLoader::Failure::TooLarge:
         return QStringLiteral("image too large");
     }

@@ -36,8 +36,8 @@ private:
     QString targetConflict(const QString &input, const QString &target) const;
     /** How the file at \a path is told apart from the other files of this run. */
     static QString identity(const QString &path);
-    /** Why \a input gives no document, in the terms of its \a failure to load. */
-    static QString refusal(const QString &input, ImageLoader::Failure failure);
+    /** Why an image gives no document, in the terms of its \a failure to load. */
+    static QString refusal(ImageLoader::Failure failure);
     static QString exportFailure(const QString &target);
     /** The name \a input was given by, in its nearest spelling: the PDF is named after it. */
     QString nameOf(const QString &input) const;

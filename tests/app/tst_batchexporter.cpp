@@ -240,10 +240,10 @@ void tst_BatchExporter::commandLines_data()
     QTest::newRow("damaged among good")
             << QStringList {o, "out", "long.png", "damaged.png", "short.png"} << 1
             << QStringList {"long.pdf:9", "short.pdf:2"}
-            << "damaged.png: unreadable, unsupported or damaged image\n";
+            << "damaged.png: damaged image, its data is incomplete or broken\n";
     QTest::newRow("quiet still reports failures")
             << QStringList {"-q", o, "out", "damaged.png", "short.png"} << 1
-            << QStringList {"short.pdf:2"} << "damaged.png: unreadable";
+            << QStringList {"short.pdf:2"} << "damaged.png: damaged image";
     QTest::newRow("image too small") << QStringList {o, "out", "tiny.png"} << 1 << QStringList()
                                      << "tiny.png: image too small";
     QTest::newRow("missing image") << QStringList {o, "out", "gone.png"} << 1 << QStringList()
