@@ -2,10 +2,13 @@
 
 #include "app/exportoptions.h"
 #include "document/imageloader.h"
+#include "output/fileidentity.h"
 
 #include <QString>
-#include <QStringList>
 
+#include <vector>
+
+class ExportResult;
 class MainWindow;
 
 /**
@@ -33,15 +36,14 @@ private:
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
     QString targetConflict(const QString &input, const QString &target) const;
-    /** How the file at \a path is told apart from the other files of this run. */
-    static QString identity(const QString &path);
     /** Why \a input gives no document, in the terms of its \a failure to load. */
     static QString refusal(const QString &input, ImageLoader::Failure failure);
-    static QString exportFailure(const QString &target);
+    /** Why the export to \a target failed, as \a result tells it. */
+    static QString exportFailure(const QString &target, const ExportResult &result);
     void report(const QString &line) const;
     static void reportFailure(const QString &line);
 
     ExportOptions options;
-    /** The PDFs written so far in this run, by identity: none is written twice. */
-    QStringList written;
+    /** The PDFs written so far in this run: none is written twice. */
+    std::vector<FileIdentity> written;
 };

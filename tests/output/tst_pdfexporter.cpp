@@ -4,6 +4,7 @@
 #include "output/pdfexporter.h"
 #include "popplerpdf.h"
 #include "support/comicimage.h"
+#include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
 #include "widgets/popup.h"
@@ -26,6 +27,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <functional>
 #include <memory>
@@ -259,7 +263,8 @@ QString tst_PdfExporter::toastText(const MainWindow &window)
 
 QStringList tst_PdfExporter::filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                  | QDir::NoDotAndDotDot);
 }
 
 void tst_PdfExporter::layouts_data()
@@ -496,30 +501,78 @@ void tst_PdfExporter::successReplacesFileAndNamesIt()
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
 {
+    QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("targetIsFolder");
+    // The toast's second line: the reason the export met.
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing folder") << QStringLiteral("missing/long.pdf") << false;
-    QTest::newRow("target is a folder") << QStringLiteral("long.pdf") << true;
+    QTest::newRow("missing folder") << "none"
+                                    << "missing/long.pdf"
+                                    << "文件夹不存在";
+    QTest::newRow("target is a folder") << "folder"
+                                        << "long.pdf"
+                                        << "已有同名文件夹";
+    QTest::newRow("character device") << "device"
+                                      << "nul"
+                                      << "目标不是普通文件（设备、管道或套接字）";
+    QTest::newRow("FIFO") << "fifo"
+                          << "pipe"
+                          << "目标不是普通文件（设备、管道或套接字）";
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "long.pdf"
+                                   << "目标是指向不存在文件的链接: %1/nowhere.pdf";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "ro/long.pdf"
+                                      << "无法在该文件夹中创建文件: Read-only file system";
+    QTest::newRow("full disk") << "full"
+                               << "full/long.pdf"
+                               << "磁盘已满";
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere()
 {
+    QFETCH(QString, fixture);
     QFETCH(QString, target);
-    QFETCH(bool, targetIsFolder);
+    QFETCH(QString, reason);
 
     const auto window = openDocument();
     const QString path = outputDir + QLatin1Char('/') + target;
-    if (targetIsFolder)
+    const QByteArray encoded = QFile::encodeName(path);
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    if (fixture == "folder") {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    const QStringList before = filesIn(outputDir);
+    } else if (fixture == "device") {
+        QCOMPARE(::mknod(encoded.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else if (fixture == "fifo") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0666), 0);
+    } else if (fixture == "dangling link") {
+        QVERIFY(QFile::link(outputDir + QStringLiteral("/nowhere.pdf"), path));
+        reason = reason.arg(outputDir);
+    } else if (fixture == "read-only" || fixture == "full") {
+        if (!SmallFileSystem::canMount())
+            QSKIP("mounting a small file system needs root");
+        fileSystem = std::make_unique<SmallFileSystem>(QFileInfo(path).path(),
+                                                       fixture == "full" ? "40k" : "1m");
+        QVERIFY(fileSystem->isMounted());
+        QVERIFY(writeFile(path, "%PDF-1.4 the user's earlier export\n%%EOF\n"));
+        QVERIFY(fixture == "full" || fileSystem->makeReadOnly());
+    }
+    const QString folder = QFileInfo(path).path();
+    const QStringList before = filesIn(folder);
+    // Opening a FIFO to read it would wait for a writer.
+    const bool regular = QFileInfo(path).isFile();
+    const QByteArray earlier = regular ? contentsOf(path) : QByteArray();
 
     QVERIFY(!window->exportPdf(path));
 
-    QCOMPARE(toastText(*window), failureText.arg(path));
-    QCOMPARE(filesIn(outputDir), before);
-    if (targetIsFolder)
+    QCOMPARE(toastText(*window), failureText.arg(path) + QLatin1Char('\n') + reason);
+    QCOMPARE(filesIn(folder), before);
+    if (regular)
+        QCOMPARE(contentsOf(path), earlier);
+    if (fixture == "folder")
         QCOMPARE(filesIn(path), QStringList {QStringLiteral("inside")});
+    if (fixture == "device" || fixture == "fifo")
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
 }
 
 void tst_PdfExporter::failedJobKeepsExistingPdf()
@@ -657,6 +710,10 @@ void tst_PdfExporter::englishTexts_data()
 
     QTest::newRow("success") << successText << QStringLiteral("Save to PDF file succeeded");
     QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
+    QTest::newRow("not a regular file")
+            << QStringLiteral("目标不是普通文件（设备、管道或套接字）")
+            << QStringLiteral("The target is not a regular file (a device, FIFO or socket)");
+    QTest::newRow("full disk") << QStringLiteral("磁盘已满") << QStringLiteral("The disk is full");
     QTest::newRow("failed print") << QStringLiteral("无法开始打印")
                                   << QStringLiteral("Printing could not be started");
     QTest::newRow("exporting") << QStringLiteral("正在导出PDF…")
