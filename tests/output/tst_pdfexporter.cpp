@@ -161,6 +161,36 @@ int largestVisibleDifference(const QImage &actual, const QImage &expected)
     return largest;
 }
 
+/**
+ * Whether the page images of \a pdf, top to bottom, are the rows of \a image: exactly where
+ * a page is stored losslessly, within JPEG's error where it is a JPEG, and every one stored
+ * as \a encoding unless that is empty. Page numbers, the only narrower images, are passed
+ * over.
+ */
+bool pagesShowTheImage(const PopplerPdf &pdf, const QImage &image, const QString &encoding)
+{
+    const QList<QImage> images = pdf.images();
+    const QStringList encodings = pdf.imageEncodings();
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    int top = 0;
+    for (int i = 0; i < images.size(); ++i) {
+        if (images.at(i).width() != source.width())
+            continue;
+        const QImage page = images.at(i).convertToFormat(QImage::Format_RGB32);
+        const int difference =
+                largestVisibleDifference(page, source.copy(0, top, page.width(), page.height()));
+        const int tolerance = encodings.value(i) == QLatin1String("jpeg") ? 64 : 0;
+        if (difference < 0 || difference > tolerance
+            || (!encoding.isEmpty() && encodings.value(i) != encoding)) {
+            qWarning("page image %d, rows %d to %d, %s: differs by %d", i, top, top + page.height(),
+                     qPrintable(encodings.value(i)), difference);
+            return false;
+        }
+        top += page.height();
+    }
+    return top == source.height();
+}
+
 } // namespace
 
 class tst_PdfExporter : public QObject
@@ -419,6 +449,8 @@ void tst_PdfExporter::sameImagesAsOneThreadExport_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<bool>("snapped");
+    // How every page is stored, where the image holds one kind of content.
+    QTest::addColumn<QString>("encoding");
 
     // Text goes in losslessly, noisy panels as JPEG; the strip mixes both on one sheet.
     // 500 px wide pages are 714 rows tall: six pages, the last one reaching below the image.
@@ -429,18 +461,19 @@ void tst_PdfExporter::sameImagesAsOneThreadExport_data()
     QImage translucent = text.convertToFormat(QImage::Format_ARGB32);
     QPainter(&translucent).fillRect(0, 1000, 500, 1000, QColor(200, 0, 0, 90));
 
-    QTest::newRow("screenshot, snapped") << text << true;
-    QTest::newRow("comic strip, snapped") << comic << true;
-    QTest::newRow("text and panels") << strip << true;
+    QTest::newRow("screenshot, snapped") << text << true << "image";
+    QTest::newRow("comic strip, snapped") << comic << true << "jpeg";
+    QTest::newRow("text and panels") << strip << true << QString();
     // Bands that Qt stores in its own way: grey levels, and a soft mask beside the colours.
-    QTest::newRow("grey") << text.convertToFormat(QImage::Format_Grayscale8) << false;
-    QTest::newRow("translucent") << translucent << false;
+    QTest::newRow("grey") << text.convertToFormat(QImage::Format_Grayscale8) << false << "image";
+    QTest::newRow("translucent") << translucent << false << QString();
 }
 
 void tst_PdfExporter::sameImagesAsOneThreadExport()
 {
     QFETCH(QImage, image);
     QFETCH(bool, snapped);
+    QFETCH(QString, encoding);
     const QString png = outputDir + QStringLiteral("/input.png");
     QVERIFY(image.save(png));
     MainWindow window;
@@ -482,6 +515,10 @@ void tst_PdfExporter::sameImagesAsOneThreadExport()
                      qPrintable(QStringLiteral("%1 page %2").arg(layout).arg(page)));
         }
         QVERIFY(QFileInfo(path).size() <= QFileInfo(expectedPath).size());
+        // Both exports may take the same wrong path: the pages must also be the image's own
+        // rows, text stored losslessly and photographs as JPEG.
+        if (!image.hasAlphaChannel())
+            QVERIFY2(pagesShowTheImage(pdf, QImage(png), encoding), qPrintable(layout));
     }
 }
 
