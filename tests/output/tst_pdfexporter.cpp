@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <csignal>
+
 #include <functional>
 #include <memory>
 
@@ -214,6 +216,8 @@ private slots:
     void stoppedJobWritesNothing_data();
     void stoppedJobWritesNothing();
     void cancelledExportKeepsWhatWasThere();
+    void interruptedExportKeepsWhatWasThere_data();
+    void interruptedExportKeepsWhatWasThere();
     void noDocumentWritesNothing_data();
     void noDocumentWritesNothing();
     void englishTexts_data();
@@ -224,6 +228,12 @@ private slots:
     void cancelledSaveChangesNothing();
 
 private:
+    /**
+     * A window showing 60000 rows of text, 43 sheets of 1000 x 1428 px. With an alpha
+     * channel its bands are encoded by Qt, on the drawing thread, as slowly as a far longer
+     * screenshot takes on all cores.
+     */
+    static std::unique_ptr<MainWindow> openSlowDocument();
     /** A window showing the test image, cut into exact bands. */
     std::unique_ptr<MainWindow> openDocument();
     /** Writes the sheets shown with Qt's own image encoding, on the calling thread alone. */
@@ -663,11 +673,8 @@ void tst_PdfExporter::stoppedJobWritesNothing()
         QCOMPARE(contentsOf(path), older);
 }
 
-void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
+std::unique_ptr<MainWindow> tst_PdfExporter::openSlowDocument()
 {
-    // A document long enough that its export shows the progress dialog: 60000 rows of text,
-    // 43 sheets of 1000 x 1428 px. With an alpha channel its bands are encoded by Qt, on the
-    // drawing thread, as slowly as a far longer screenshot takes on all cores.
     QImage image(1000, 60000, QImage::Format_ARGB32);
     image.fill(Qt::white);
     image.setPixel(0, 0, qRgba(255, 255, 255, 128));
@@ -679,6 +686,13 @@ void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
     window->setAutoPage(false);
     window->pixmap = QPixmap::fromImage(std::move(image));
     window->paginate();
+    return window;
+}
+
+void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
+{
+    // A document long enough that its export shows the progress dialog.
+    const auto window = openSlowDocument();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -714,6 +728,55 @@ void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
     // Cancelling is the user's choice, not a failure: no message.
     QCOMPARE(toastText(*window), toastBefore);
+}
+
+void tst_PdfExporter::interruptedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<int>("signal");
+
+    // Closing the session or shutting down ends a running program with these.
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_PdfExporter::interruptedExportKeepsWhatWasThere()
+{
+    // This test runs itself again as a process of its own, which the signal then ends
+    // while the window exports.
+    const QByteArray childTarget = qgetenv("PAGIVO_EXPORT_TO_INTERRUPT");
+    if (!childTarget.isEmpty()) {
+        const auto window = openSlowDocument();
+        window->show();
+        window->exportPdf(QFile::decodeName(childTarget));
+        return;
+    }
+    QFETCH(int, signal);
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    QVERIFY(writeFile(path, older));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PAGIVO_EXPORT_TO_INTERRUPT"), path);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+                 + QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForStarted());
+    const auto writing = [this] {
+        return !QDir(outputDir)
+                        .entryList({QStringLiteral(".long.pdf.*.part")}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+    };
+    QVERIFY2(QTest::qWaitFor(writing, 60000), "the export never began to write");
+    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+    QCOMPARE(contentsOf(path), older);
 }
 
 void tst_PdfExporter::noDocumentWritesNothing_data()
