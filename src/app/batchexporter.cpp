@@ -147,9 +147,11 @@ QString BatchExporter::exportFailure(const QString &target, const ExportResult &
         return QStringLiteral("that is a link to %1, which does not exist").arg(detail);
     case ExportResult::Failure::MissingFolder:
         return QStringLiteral("folder %1 does not exist").arg(detail);
-    case ExportResult::Failure::CannotCreate:
-        return QStringLiteral("no file can be made in folder %1 (%2)")
-                .arg(shown(QFileInfo(target).path()), detail);
+    case ExportResult::Failure::CannotCreate: {
+        const QString text = QStringLiteral("no file can be made in folder %1")
+                                     .arg(shown(QFileInfo(target).path()));
+        return detail.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(detail);
+    }
     case ExportResult::Failure::DiskFull:
         return QStringLiteral("disk full");
     case ExportResult::Failure::WriteFailed:

@@ -39,7 +39,7 @@ ExportResult PdfExporter::write(const QString &path) const
 {
     // An empty output name would send the job to the default printer instead of a file.
     if (path.isEmpty())
-        return ExportResult(ExportResult::Failure::CannotCreate);
+        return ExportResult(ExportResult::Failure::CannotCreate, QStringLiteral("no file name"));
     const OutputTarget target(path);
     if (!target.check())
         return target.check();
@@ -73,7 +73,8 @@ ExportResult PdfExporter::writeInto(QPrinter &printer, const QString &fileName) 
     setUpPrinter(printer, fileName);
     QPainter painter;
     if (!painter.begin(&printer))
-        return ExportResult(ExportResult::Failure::CannotCreate);
+        return ExportResult(ExportResult::Failure::CannotCreate,
+                            QStringLiteral("the printer cannot open its file"));
     const bool allPages = writePages(painter, printer);
     const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
     if (!allPages)
@@ -108,7 +109,8 @@ ExportResult PdfExporter::whyCutShort(const QString &fileName)
     const QByteArray probe(probeBytes, '\n');
     if (file.write(probe) != probe.size())
         return ExportResult::fromWriteError(file);
-    return ExportResult(ExportResult::Failure::WriteFailed);
+    return ExportResult(ExportResult::Failure::WriteFailed,
+                        QStringLiteral("the printer's file ended short"));
 }
 
 ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
