@@ -37,7 +37,12 @@ extern "C" void removeFilesAndEnd(int signal)
         if (entry.inUse.load())
             ::unlink(entry.path);
     }
-    // The handler was reset on entry: the signal now ends the process as it would have.
+    // With the action it had before, the signal now does what it would have done: as a
+    // rule, end the process. It is delivered once this handler returns.
+    for (size_t i = 0; i < std::size(endingSignals); ++i) {
+        if (endingSignals[i] == signal)
+            sigaction(signal, &previousEnding[i], nullptr);
+    }
     ::raise(signal);
 }
 
@@ -48,7 +53,6 @@ void installHandlers()
     };
     ending.sa_handler = removeFilesAndEnd;
     sigemptyset(&ending.sa_mask);
-    ending.sa_flags = SA_RESETHAND;
     for (size_t i = 0; i < std::size(endingSignals); ++i) {
         sigaction(endingSignals[i], nullptr, &previousEnding[i]);
         // A process started with the signal ignored (nohup, a background job) keeps it so.
