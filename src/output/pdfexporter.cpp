@@ -107,7 +107,7 @@ ExportResult PdfExporter::whyCutShort(const QString &fileName)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return ExportResult(ExportResult::Failure::WriteFailed, file.errorString());
     const QByteArray probe(probeBytes, '\n');
-    if (file.write(probe) != probe.size())
+    if (!writeWhole(&file, probe.constData(), probe.size()))
         return ExportResult::fromWriteError(file);
     return ExportResult(ExportResult::Failure::WriteFailed,
                         QStringLiteral("the printer's file ended short"));
