@@ -144,6 +144,34 @@
         <translation>Export to PDF failed: %1</translation>
     </message>
     <message>
+        <source>目标不是普通文件（设备、管道或套接字）</source>
+        <translation>The target is not a regular file (a device, FIFO or socket)</translation>
+    </message>
+    <message>
+        <source>已有同名文件夹</source>
+        <translation>A folder of that name is in the way</translation>
+    </message>
+    <message>
+        <source>目标是指向不存在文件的链接: %1</source>
+        <translation>The target is a link to a file that does not exist: %1</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <source>无法在该文件夹中创建文件: %1</source>
+        <translation>No file can be made in that folder: %1</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>写入失败: %1</source>
+        <translation>The file could not be written: %1</translation>
+    </message>
+    <message>
         <source>无法开始打印</source>
         <translation>Printing could not be started</translation>
     </message>

@@ -4,13 +4,15 @@
 #include "app/shownname.h"
 #include "document/imageloader.h"
 #include "mainwindow/mainwindow.h"
+#include "output/exportresult.h"
+#include "output/outputtarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QStorageInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -66,7 +68,7 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
     const QString line = QStringLiteral("%1 -> %2").arg(shownInput(input), shownName(target));
     const QString conflict = targetConflict(input, target);
     if (!conflict.isEmpty()) {
-        reportFailure(line + QStringLiteral(": not written, ") + conflict);
+        reportFailure(line + QStringLiteral(": ") + conflict);
         return false;
     }
 
@@ -78,11 +80,11 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
     }
     if (options.trim)
         window.trimBorders();
-    if (!window.exportPdf(target)) {
-        reportFailure(line + QStringLiteral(": ") + exportFailure(target));
+    if (const ExportResult result = window.exportPdf(target); !result) {
+        reportFailure(line + QStringLiteral(": ") + exportFailure(target, result));
         return false;
     }
-    written.append(identity(target));
+    written.emplace_back(target);
     report(line + QStringLiteral(": ") + pageCountText(window.sheetCount()));
     return true;
 }
@@ -97,24 +99,14 @@ QString BatchExporter::targetFor(const QString &input) const
 
 QString BatchExporter::targetConflict(const QString &input, const QString &target) const
 {
-    if (identity(target) == identity(input))
-        return QStringLiteral("that is the image itself");
-    if (written.contains(identity(target)))
-        return QStringLiteral("an earlier image of this run already wrote that PDF");
+    if (const ExportResult refused = OutputTarget(target).check(); !refused)
+        return QStringLiteral("not written, ") + exportFailure(target, refused);
+    const FileIdentity file(target);
+    if (file == FileIdentity(input))
+        return QStringLiteral("not written, that is the image itself");
+    if (std::find(written.cbegin(), written.cend(), file) != written.cend())
+        return QStringLiteral("not written, an earlier image of this run already wrote that PDF");
     return QString();
-}
-
-QString BatchExporter::identity(const QString &path)
-{
-    // The canonical path of the folder makes one file of two spellings of its name.
-    const QFileInfo file(path);
-    const QString id =
-            QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
-#ifdef Q_OS_WIN
-    return id.toLower();
-#else
-    return id;
-#endif
 }
 
 QString BatchExporter::refusal(ImageLoader::Failure failure)
@@ -141,17 +133,36 @@ QString BatchExporter::refusal(ImageLoader::Failure failure)
     return QStringLiteral("image too small, 10 pixels or less wide or high");
 }
 
-QString BatchExporter::exportFailure(const QString &target)
+QString BatchExporter::exportFailure(const QString &target, const ExportResult &result)
 {
-    const QFileInfo file(target);
-    if (file.isDir())
+    const QString detail = result.detail();
+    switch (result.failure()) {
+    case ExportResult::Failure::None:
+        break;
+    case ExportResult::Failure::Stopped:
+        return QStringLiteral("the export was stopped");
+    case ExportResult::Failure::NothingToWrite:
+        return QStringLiteral("no pages to write");
+    case ExportResult::Failure::NotRegularFile:
+        return QStringLiteral("that is not a regular file (a device, FIFO or socket)");
+    case ExportResult::Failure::Folder:
         return QStringLiteral("a folder of that name is in the way");
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isWritable())
-        return QStringLiteral("folder %1 not writable").arg(shownName(file.path()));
-    if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
+    case ExportResult::Failure::DanglingLink:
+        return QStringLiteral("that is a link to %1, which does not exist").arg(detail);
+    case ExportResult::Failure::MissingFolder:
+        return QStringLiteral("folder %1 does not exist").arg(detail);
+    case ExportResult::Failure::CannotCreate: {
+        const QString text = QStringLiteral("no file can be made in folder %1")
+                                     .arg(shownName(QFileInfo(target).path()));
+        return detail.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(detail);
+    }
+    case ExportResult::Failure::DiskFull:
         return QStringLiteral("disk full");
-    return QStringLiteral("the PDF could not be written completely (disk full or write error)");
+    case ExportResult::Failure::WriteFailed:
+        break;
+    }
+    return detail.isEmpty() ? QStringLiteral("the PDF could not be written")
+                            : QStringLiteral("the PDF could not be written (%1)").arg(detail);
 }
 
 QString BatchExporter::nameOf(const QString &input) const
