@@ -2,6 +2,7 @@
 
 #include "app/buildconfig.h"
 #include "update/downloaddialogmetrics.h"
+#include "update/releasetext.h"
 #include "widgets/screenscale.h"
 
 #include <QDateTime>
@@ -59,6 +60,9 @@ constexpr qsizetype changeLogLineLimit = 50;
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Versions, notes, checksums and error texts come from the release host: markup in them
+    // is shown as it is, never rendered.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
 }
@@ -104,10 +108,12 @@ void DownloadUpdateDialog::setupUi()
                              QStringLiteral("font-size: 18pt; font-weight: 600; color: #1d1d1f; "
                                             "margin-bottom: 8px;"),
                              this);
-    availableLabel = styledLabel(tr("Pagivo %1 现已可用！").arg(info.latestVersion),
-                                 QStringLiteral("font-size: 15pt; font-weight: 500; color: "
-                                                "#1d1d1f; margin-bottom: 16px;"),
-                                 this);
+    availableLabel = styledLabel(
+            tr("Pagivo %1 现已可用！")
+                    .arg(ReleaseText::capped(info.latestVersion, ReleaseText::lineLimit)),
+            QStringLiteral("font-size: 15pt; font-weight: 500; color: "
+                           "#1d1d1f; margin-bottom: 16px;"),
+            this);
     auto *currentVersionLabel =
             styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
@@ -158,6 +164,8 @@ void DownloadUpdateDialog::setupUi()
     statusLayout->setContentsMargins(0, 0, 0, 16);
     statusLabel = styledLabel(tr("准备下载..."), QStringLiteral("font-size: 13pt; color: #48484a;"),
                               this);
+    // An error can take more than one line.
+    statusLabel->setWordWrap(true);
     speedLabel = styledLabel(QString(), QStringLiteral("font-size: 13pt; color: #8e8e93;"), this);
     speedLabel->hide();
     statusLayout->addWidget(statusLabel);

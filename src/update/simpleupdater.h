@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -48,6 +50,13 @@ public:
      * JSON, has no releases or has no release for this platform.
      */
     bool parseReleaseManifest(const QByteArray &manifest);
+
+    /**
+     * The first release of \a manifest that has an entry for this platform, its text fields
+     * capped as ReleaseText::capped() does; none for a body that is not JSON, has no releases
+     * or has no release for this platform. Reads nothing but \a manifest.
+     */
+    static std::optional<ReleaseInfo> readRelease(const QByteArray &manifest);
 
 signals:
     /**

@@ -2,6 +2,7 @@
 #include "support/urlrecorder.h"
 #include "update/updatedialog.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +24,8 @@ private slots:
     void releaseNotesHtml();
     void layout();
     void paintedIcon();
+    void notesLinksOpenOnlyInTheBrowser_data();
+    void notesLinksOpenOnlyInTheBrowser();
     void downloadOpensOnlyWebAddresses_data();
     void downloadOpensOnlyWebAddresses();
     void remindLaterStoresNothing();
@@ -126,6 +129,42 @@ void tst_UpdateDialog::paintedIcon()
     QCOMPARE(icon.pixelColor(2, 2).alpha(), 0);
     QCOMPARE(icon.pixelColor(20, 44), QColor(0x4A, 0x90, 0xE2));
     QCOMPARE(icon.pixelColor(32, 38), QColor(Qt::white));
+}
+
+void tst_UpdateDialog::notesLinksOpenOnlyInTheBrowser_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+
+    const QString secret = environment->dir() + QStringLiteral("/secret.txt");
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("local secret");
+    file.close();
+    QTest::newRow("web page") << "https://pagivo.invalid/notes" << true;
+    QTest::newRow("local file") << QUrl::fromLocalFile(secret).toString() << false;
+    QTest::newRow("relative file") << QStringLiteral("../../..") + secret << false;
+}
+
+void tst_UpdateDialog::notesLinksOpenOnlyInTheBrowser()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    ReleaseInfo info = release();
+    info.description = QStringLiteral("<a href=\"%1\">read more</a>").arg(address);
+    // Return reaches the download button where there is no link: let that open nothing.
+    info.downloadUrl.clear();
+    UpdateDialog dialog(info);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString notes = dialog.notesBrowser->toPlainText();
+
+    // Follows the link from the keyboard, as a user can.
+    dialog.notesBrowser->setFocus();
+    QTest::keyClick(dialog.notesBrowser, Qt::Key_Tab);
+    QTest::keyClick(dialog.notesBrowser, Qt::Key_Return);
+    QCOMPARE(browser->urls, opened ? QList<QUrl> {QUrl(address)} : QList<QUrl>());
+    QCOMPARE(dialog.notesBrowser->toPlainText(), notes);
 }
 
 void tst_UpdateDialog::downloadOpensOnlyWebAddresses_data()

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -61,6 +64,8 @@ private slots:
     void startupCheckReachesTheIndicator_data();
     void startupCheckReachesTheIndicator();
     void exitWithTheNoticeOpen();
+    void hostileManifestText_data();
+    void hostileManifestText();
     void updateOnOffer();
     void fallbackAddressUsesTheConfiguredHost();
     void noUpdateKeepsTheStoredValues();
@@ -263,6 +268,95 @@ void tst_UpdateFlow::exitWithTheNoticeOpen()
     QCoreApplication::exec();
     QVERIFY(!stuck);
     QVERIFY(window.isHidden());
+}
+
+void tst_UpdateFlow::hostileManifestText_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+
+    // Every pixel of this local picture is pure red: none may reach the screen.
+    const QString red = environment->dir() + QStringLiteral("/red.png");
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(red));
+    const QString redTag = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(red).toString());
+
+    QTest::newRow("endless file in the notes") << "2.8.0"
+                                               << "Pagivo 2.8.0"
+                                               << "<img src=\"file:///dev/zero\">";
+    QTest::newRow("endless file in the version") << "2.8.0<img src=\"file:///dev/zero\">"
+                                                 << "Pagivo 2.8.0"
+                                                 << "Faster";
+    QTest::newRow("random bytes in the title") << "2.8.0"
+                                               << "<img src=\"file:///dev/urandom\">"
+                                               << "Faster";
+    QTest::newRow("local picture in every field") << "2.8.0" + redTag << redTag
+                                                  << redTag + "<p>" + redTag + "</p>";
+    QTest::newRow("escaped tag in the notes")
+            << "2.8.0"
+            << "Pagivo 2.8.0"
+            << "<p>&lt;img src=\"file:///dev/zero\"&gt;</p><p>&lt;img src=\"" + red + "\"&gt;</p>";
+    QTest::newRow("900 KB title") << "2.8.0" << QString(900 * 1024, QLatin1Char('x')) << "Faster";
+    QTest::newRow("900 KB version") << "2.8.0." + QString(900 * 1024, QLatin1Char('9'))
+                                    << "Pagivo" << "Faster";
+    QTest::newRow("20000 nested tables") << "2.8.0"
+                                         << "Pagivo 2.8.0"
+                                         << QStringLiteral("<table><tr><td>").repeated(20000);
+}
+
+void tst_UpdateFlow::hostileManifestText()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QJsonObject platform {{"name", "windows"},
+                          {"downloadUrl", server.url("/dl/Pagivo_2.8.0.exe").toString()},
+                          {"md5", md5(installer)}};
+    QJsonObject release {{"version", version},
+                         {"title", title},
+                         {"description", description},
+                         {"releaseDate", "2026-12-01"},
+                         {"platforms", QJsonArray {platform}}};
+    server.serveJson("/updates/hostile.json",
+                     QJsonDocument(QJsonObject {{"releases", QJsonArray {release}}}).toJson());
+    MainWindow window;
+    window.show();
+    SimpleUpdater updater;
+    runStartupCheck(updater, window, "/updates/hostile.json");
+
+    // The release is still offered, its text cut to size before any window has it.
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(notices.first()));
+    QVERIFY(window.hasUpdate);
+    QVERIFY(window.latestVersion.size() <= 200);
+    const auto showsNoRed = [](QWidget *widget) {
+        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(showsNoRed(notices.first()));
+    QVERIFY(showsNoRed(window.statusBar()));
+
+    QString changeLog;
+    bool dialogShowsNoRed = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        changeLog = dialog.notesLabel->text();
+        dialogShowsNoRed = showsNoRed(&dialog);
+    });
+    QVERIFY(dialogShowsNoRed);
+    // An escaped tag is a line of text, shown as it reads.
+    if (description.contains(QStringLiteral("&lt;")))
+        QVERIFY2(changeLog.startsWith(QStringLiteral("<img src=\"file:///dev/zero\">")),
+                 qPrintable(changeLog));
 }
 
 void tst_UpdateFlow::updateOnOffer()
