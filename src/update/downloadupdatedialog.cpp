@@ -420,13 +420,16 @@ void DownloadUpdateDialog::showDownloadResult()
         md5Label->setText(tr("MD5校验：失败 ✗"));
         md5Label->setStyleSheet(checksumFailedStyle);
     }
-    fileLocationLabel->setText(tr("文件位置：%1").arg(downloadedFilePath));
+    // A file that failed its check is not kept: there is nothing to show in the folder.
+    const bool kept = !downloadedFilePath.isEmpty();
+    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(downloadedFilePath)
+                                    : tr("未通过校验的文件已删除。"));
     fileLocationLabel->show();
 
     updateNowButton->setVisible(!checksumVerified);
     skipVersionButton->hide();
     remindLaterButton->hide();
-    openFolderButton->show();
+    openFolderButton->setVisible(kept);
     closeButton->show();
     if (checksumVerified) {
         closeButton->setText(tr("安装更新"));

@@ -15,6 +15,7 @@
 #include <QVersionNumber>
 #include <QtDebug>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -132,6 +133,7 @@ void SimpleUpdater::reportRelease(bool newer)
     const QString size = latestRelease.fileSize > 0
             ? DownloadUpdateDialog::formatFileSize(latestRelease.fileSize)
             : QString();
+    emit installerSizeReceived(std::max<qint64>(0, latestRelease.fileSize));
     emit versionInfoReceived(latestRelease.version, newer, latestRelease.downloadUrl,
                              ReleaseText::plainText(latestRelease.description), latestRelease.md5,
                              size);

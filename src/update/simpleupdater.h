@@ -59,6 +59,9 @@ public:
     static std::optional<ReleaseInfo> readRelease(const QByteArray &manifest);
 
 signals:
+    /** The installer size in bytes of the release a check read, 0 when the manifest gives
+        none; sent just before versionInfoReceived(). */
+    void installerSizeReceived(qint64 bytes);
     /**
      * The release a check read, newer or not: its version, whether it is newer than the
      * running version, the installer address, the change log as plain text, the installer's

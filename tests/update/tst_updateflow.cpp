@@ -77,6 +77,8 @@ private slots:
     void redirectIsFollowed();
     void failedTransferKeepsTheExistingFile_data();
     void failedTransferKeepsTheExistingFile();
+    void unverifiedDownloadKeepsTheEarlierFile_data();
+    void unverifiedDownloadKeepsTheEarlierFile();
     void unwritableDownloadFolder();
     void invalidAddress_data();
     void invalidAddress();
@@ -281,7 +283,8 @@ void tst_UpdateFlow::hostileManifestText_data()
     QImage picture(300, 300, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(red));
-    const QString redTag = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(red).toString());
+    const QString redTag =
+            QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(red).toString());
 
     QTest::newRow("endless file in the notes") << "2.8.0"
                                                << "Pagivo 2.8.0"
@@ -292,18 +295,18 @@ void tst_UpdateFlow::hostileManifestText_data()
     QTest::newRow("random bytes in the title") << "2.8.0"
                                                << "<img src=\"file:///dev/urandom\">"
                                                << "Faster";
-    QTest::newRow("local picture in every field") << "2.8.0" + redTag << redTag
-                                                  << redTag + "<p>" + redTag + "</p>";
+    QTest::newRow("local picture in every field")
+            << "2.8.0" + redTag << redTag << redTag + "<p>" + redTag + "</p>";
     QTest::newRow("escaped tag in the notes")
             << "2.8.0"
             << "Pagivo 2.8.0"
             << "<p>&lt;img src=\"file:///dev/zero\"&gt;</p><p>&lt;img src=\"" + red + "\"&gt;</p>";
     QTest::newRow("900 KB title") << "2.8.0" << QString(900 * 1024, QLatin1Char('x')) << "Faster";
-    QTest::newRow("900 KB version") << "2.8.0." + QString(900 * 1024, QLatin1Char('9'))
-                                    << "Pagivo" << "Faster";
-    QTest::newRow("20000 nested tables") << "2.8.0"
-                                         << "Pagivo 2.8.0"
-                                         << QStringLiteral("<table><tr><td>").repeated(20000);
+    QTest::newRow("900 KB version") << "2.8.0." + QString(900 * 1024, QLatin1Char('9')) << "Pagivo"
+                                    << "Faster";
+    QTest::newRow("20000 nested tables")
+            << "2.8.0"
+            << "Pagivo 2.8.0" << QStringLiteral("<table><tr><td>").repeated(20000);
 }
 
 void tst_UpdateFlow::hostileManifestText()
@@ -540,10 +543,16 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
              qPrintable(QStringLiteral("%1,%2").arg(dialogPos.x()).arg(dialogPos.y())));
     QCOMPARE(shownStatus, status);
     QCOMPARE(checksumVerified, verified);
-    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
-    QFile saved(savedPath);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll() == installer);
+    // A file that fails its check is not kept.
+    const bool kept = verified || checksum.isEmpty();
+    QCOMPARE(savedPath, kept ? downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe") : QString());
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             kept ? QStringList {"Pagivo_2.8.0.exe"} : QStringList());
+    if (kept) {
+        QFile saved(savedPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == installer);
+    }
     // Reported piece by piece, ending complete.
     QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
     QCOMPARE(progress.last(), 100);
@@ -627,6 +636,67 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
     QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
     QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList {"Pagivo_2.8.0.exe"});
+}
+
+void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<qint64>("installerSize");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("files");
+
+    const qint64 size = installer.size();
+    const QStringList earlierOnly {"Pagivo_2.8.0.exe"};
+    QTest::newRow("checksum fails") << "0123456789abcdef0123456789abcdef" << size
+                                    << "下载完成，但校验失败！" << earlierOnly;
+    QTest::newRow("no checksum: saved beside it")
+            << "" << size << "下载完成，但未提供校验信息，无法验证！"
+            << QStringList {"Pagivo_2.8.0 (1).exe", "Pagivo_2.8.0.exe"};
+    // The release says the installer is a quarter of what the server sends.
+    QTest::newRow("more than the release's size")
+            << md5(installer) << size / 4
+            << "下载失败：服务器发送的数据超过了安装包的大小（16.0 KB）" << earlierOnly;
+    QTest::newRow("within the margin of the release's size")
+            << md5(installer) << size - 1000 << "下载完成，校验通过！" << earlierOnly;
+}
+
+void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
+{
+    QFETCH(QString, checksum);
+    QFETCH(qint64, installerSize);
+    QFETCH(QStringList, files);
+    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    const QByteArray earlierContent = "the installer the user already had";
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlierContent);
+    }
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", checksum);
+    window.setInstallerSize(installerSize);
+
+    QString shownStatus;
+    QString location;
+    bool folderOffered = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        location = dialog.downloadedFilePath;
+        folderOffered = !dialog.openFolderButton->isHidden();
+    });
+
+    QTEST(shownStatus, "status");
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden), files);
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (location == earlier) {
+        QVERIFY(file.readAll() == installer);
+        return;
+    }
+    QCOMPARE(file.readAll(), earlierContent);
+    QCOMPARE(folderOffered, !location.isEmpty());
 }
 
 void tst_UpdateFlow::unwritableDownloadFolder()
