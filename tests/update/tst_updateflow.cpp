@@ -22,13 +22,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -80,6 +84,7 @@ private slots:
     void unverifiedDownloadKeepsTheEarlierFile_data();
     void unverifiedDownloadKeepsTheEarlierFile();
     void unwritableDownloadFolder();
+    void fullDiskDuringDownload();
     void invalidAddress_data();
     void invalidAddress();
     void secondDownloadAbandonsTheFirst();
@@ -602,8 +607,9 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile_data()
     server.setResponse("/dl/midway/Pagivo_2.8.0.exe", midway);
     QTest::newRow("dropped midway") << "/dl/midway/Pagivo_2.8.0.exe"
                                     << "closed";
+    // The status and its reason, without the address that made it too long to show.
     QTest::newRow("not found") << "/dl/missing/Pagivo_2.8.0.exe"
-                               << "Not Found";
+                               << "下载失败：服务器返回 404 Not Found";
 }
 
 void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
@@ -725,6 +731,39 @@ void tst_UpdateFlow::unwritableDownloadFolder()
     QVERIFY(shownStatus.size() > QStringLiteral("下载失败：无法保存文件: ").size());
     QVERIFY(!finished);
     QVERIFY(QFileInfo(downloadFolder()).isFile());
+}
+
+void tst_UpdateFlow::fullDiskDuringDownload()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting the small file system takes root");
+    // A real file system with room for the earlier file and a third of the installer.
+    const auto run = [](const QStringList &arguments) {
+        return QProcess::execute(arguments.first(), arguments.mid(1));
+    };
+    QCOMPARE(run({"mount", "-t", "tmpfs", "-o", "size=24k", "tmpfs", downloadFolder()}), 0);
+    const auto unmount = qScopeGuard([&] { run({"umount", downloadFolder()}); });
+    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the installer the user already had");
+    }
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
+
+    QString shownStatus;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+    });
+    QCOMPARE(shownStatus, QStringLiteral("下载失败：无法保存文件: No space left on device"));
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {"Pagivo_2.8.0.exe"});
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
 }
 
 void tst_UpdateFlow::invalidAddress_data()
@@ -875,7 +914,7 @@ void tst_UpdateFlow::silentServerTimesOut()
         QVERIFY(waitForResult(dialog));
         shownStatus = dialog.statusLabel->text();
     });
-    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
+    QCOMPARE(shownStatus, QStringLiteral("下载失败：服务器 1 秒没有发送数据"));
     QVERIFY(!window.installerDownload->isActive());
     QVERIFY(QDir(downloadFolder()).isEmpty());
 }
