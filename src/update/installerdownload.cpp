@@ -162,7 +162,8 @@ void InstallerDownload::onReplyProgress(qint64 received, qint64 total)
 
 void InstallerDownload::onFinished()
 {
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || !bodyIsFile) {
+        // Qt reports no error for an answer such as 300 or 304; its body is no installer.
         fail(replyError());
         return;
     }
@@ -248,7 +249,7 @@ QString InstallerDownload::replyError() const
         return QCoreApplication::translate("MainWindow", "服务器 %1 秒没有发送数据")
                 .arg(std::max(1, (transferTimeoutMs + 500) / 1000));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
+    if (status >= 300 || (status > 0 && status < 200)) {
         const QString reason =
                 ReleaseText::capped(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
                                             .toString()

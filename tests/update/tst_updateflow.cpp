@@ -37,6 +37,8 @@
 #include <functional>
 #include <memory>
 
+Q_DECLARE_METATYPE(TestHttpServer::RangeAnswer)
+
 namespace {
 
 /** The memory this process holds in RAM, from the kernel's own account. */
@@ -610,6 +612,13 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile_data()
     // The status and its reason, without the address that made it too long to show.
     QTest::newRow("not found") << "/dl/missing/Pagivo_2.8.0.exe"
                                << "下载失败：服务器返回 404 Not Found";
+    // Qt reports no error for this answer; its page is still no installer.
+    TestHttpServer::Response choices;
+    choices.status = 300;
+    choices.body = "<html>Pick a mirror</html>";
+    server.setResponse("/dl/choices/Pagivo_2.8.0.exe", choices);
+    QTest::newRow("answer that is no installer") << "/dl/choices/Pagivo_2.8.0.exe"
+                                                 << "下载失败：服务器返回 300 Multiple Choices";
 }
 
 void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
@@ -627,12 +636,17 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
 
     QString shownStatus;
     QString look;
+    int progress = -1;
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
         dialog.updateNowButton->click();
         QVERIFY(waitForResult(dialog));
         shownStatus = dialog.statusLabel->text();
         look = dialog.updateNowButton->text();
+        progress = dialog.progressBar->value();
     });
+    // The bytes of an error page are no part of the installer, not even in the progress.
+    if (!path.contains(QStringLiteral("dropped")) && !path.contains(QStringLiteral("midway")))
+        QCOMPARE(progress, 0);
 
     QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
     QVERIFY2(shownStatus.contains(errorPart, Qt::CaseInsensitive), qPrintable(shownStatus));
@@ -921,21 +935,35 @@ void tst_UpdateFlow::silentServerTimesOut()
 
 void tst_UpdateFlow::pauseAndResume_data()
 {
+    using RangeAnswer = TestHttpServer::RangeAnswer;
     QTest::addColumn<bool>("ranges");
-    QTest::newRow("server takes ranges") << true;
-    QTest::newRow("server without ranges") << false;
+    QTest::addColumn<RangeAnswer>("rangeAnswer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("resumedWithRange");
+
+    QTest::newRow("server takes ranges") << true << RangeAnswer::Honoured << 2 << true;
+    QTest::newRow("server without ranges") << false << RangeAnswer::Honoured << 2 << false;
+    // The part does not continue the file: the file starts again with a request for all.
+    QTest::newRow("range from the wrong byte") << true << RangeAnswer::FromWrongByte << 3 << false;
+    // The whole file comes again: it replaces what was written instead of following it.
+    QTest::newRow("range ignored") << true << RangeAnswer::Ignored << 2 << true;
 }
 
 void tst_UpdateFlow::pauseAndResume()
 {
     QFETCH(bool, ranges);
-    const QString path = ranges ? QStringLiteral("/dl/ranges/Pagivo_2.8.0.exe")
-                                : QStringLiteral("/dl/whole/Pagivo_2.8.0.exe");
+    QFETCH(TestHttpServer::RangeAnswer, rangeAnswer);
+    QFETCH(int, requests);
+    QFETCH(bool, resumedWithRange);
+    const QString path = QStringLiteral("/dl/%1/Pagivo_2.8.0.exe")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('-')));
     TestHttpServer::Response response;
     response.body = installer;
     response.chunkSize = 4096;
     response.chunkIntervalMs = 40;
     response.acceptRanges = ranges;
+    response.rangeAnswer = rangeAnswer;
     server.setResponse(path, response);
     MainWindow window;
     offer(window, path, md5(installer));
@@ -966,9 +994,9 @@ void tst_UpdateFlow::pauseAndResume()
     QVERIFY2(pausedAt < 100, qPrintable(QString::number(pausedAt)));
     QCOMPARE(afterPause, pausedAt);
     QCOMPARE(buttonWhilePaused, QStringLiteral("暂停"));
-    QCOMPARE(server.requests().size(), requestsBefore + 2);
+    QCOMPARE(server.requests().size(), requestsBefore + requests);
     const QByteArray range = server.requests().last().headers.value("range");
-    if (ranges) {
+    if (resumedWithRange) {
         QVERIFY2(range.startsWith("bytes=") && range != "bytes=0-", range.constData());
     } else {
         QVERIFY2(range.isEmpty(), range.constData());
