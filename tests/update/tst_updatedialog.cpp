@@ -3,6 +3,8 @@
 #include "update/updatedialog.h"
 
 #include <QFile>
+#include <QImage>
+#include <QTextDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -24,6 +26,7 @@ private slots:
     void releaseNotesHtml();
     void layout();
     void paintedIcon();
+    void notesLoadNoLocalFile();
     void notesLinksOpenOnlyInTheBrowser_data();
     void notesLinksOpenOnlyInTheBrowser();
     void downloadOpensOnlyWebAddresses_data();
@@ -129,6 +132,25 @@ void tst_UpdateDialog::paintedIcon()
     QCOMPARE(icon.pixelColor(2, 2).alpha(), 0);
     QCOMPARE(icon.pixelColor(20, 44), QColor(0x4A, 0x90, 0xE2));
     QCOMPARE(icon.pixelColor(32, 38), QColor(Qt::white));
+}
+
+void tst_UpdateDialog::notesLoadNoLocalFile()
+{
+    // Whatever markup gets past the filtering, the notes' document reads no file it names.
+    const QString path = environment->dir() + QStringLiteral("/picture.png");
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+    UpdateDialog dialog(release());
+    QTextDocument *notes = dialog.notesBrowser->document();
+    for (const QUrl &url : {QUrl::fromLocalFile(path), QUrl(path)}) {
+        const QImage image =
+                qvariant_cast<QImage>(notes->resource(QTextDocument::ImageResource, url));
+        QVERIFY(image.size() != picture.size());
+    }
+    QVERIFY(notes->resource(QTextDocument::HtmlResource, QUrl::fromLocalFile(path))
+                    .toByteArray()
+                    .isEmpty());
 }
 
 void tst_UpdateDialog::notesLinksOpenOnlyInTheBrowser_data()
