@@ -168,8 +168,8 @@
         <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
     </message>
     <message>
-        <source>服务器发送的数据超过了安装包的大小（%1）</source>
-        <translation>The server sent more than the installer&apos;s size (%1)</translation>
+        <source>数据超过安装包大小 %1</source>
+        <translation>More data than the installer&apos;s size of %1</translation>
     </message>
     <message>
         <source>服务器 %1 秒没有发送数据</source>

@@ -164,8 +164,6 @@ void DownloadUpdateDialog::setupUi()
     statusLayout->setContentsMargins(0, 0, 0, 16);
     statusLabel = styledLabel(tr("准备下载..."), QStringLiteral("font-size: 13pt; color: #48484a;"),
                               this);
-    // An error can take more than one line.
-    statusLabel->setWordWrap(true);
     speedLabel = styledLabel(QString(), QStringLiteral("font-size: 13pt; color: #8e8e93;"), this);
     speedLabel->hide();
     statusLayout->addWidget(statusLabel);

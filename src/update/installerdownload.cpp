@@ -204,8 +204,7 @@ bool InstallerDownload::writeAvailable()
         return true;
     const qint64 maximumSize = sizeLimit(expectedSize);
     if (maximumSize >= 0 && written + data.size() > maximumSize) {
-        writeError = QCoreApplication::translate("MainWindow",
-                                                 "服务器发送的数据超过了安装包的大小（%1）")
+        writeError = QCoreApplication::translate("MainWindow", "数据超过安装包大小 %1")
                              .arg(DownloadUpdateDialog::formatFileSize(expectedSize));
         return false;
     }

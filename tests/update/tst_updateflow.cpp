@@ -674,8 +674,7 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile_data()
             << QStringList {"Pagivo_2.8.0 (1).exe", "Pagivo_2.8.0.exe"};
     // The release says the installer is a quarter of what the server sends.
     QTest::newRow("more than the release's size")
-            << md5(installer) << size / 4
-            << "下载失败：服务器发送的数据超过了安装包的大小（16.0 KB）" << earlierOnly;
+            << md5(installer) << size / 4 << "下载失败：数据超过安装包大小 16.0 KB" << earlierOnly;
     QTest::newRow("within the margin of the release's size")
             << md5(installer) << size - 1000 << "下载完成，校验通过！" << earlierOnly;
 }
