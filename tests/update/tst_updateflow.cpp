@@ -664,19 +664,24 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile_data()
     QTest::addColumn<qint64>("installerSize");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("files");
+    /** Where the new installer is kept; empty when it is not. */
+    QTest::addColumn<QString>("keptAs");
 
     const qint64 size = installer.size();
     const QStringList earlierOnly {"Pagivo_2.8.0.exe"};
     QTest::newRow("checksum fails") << "0123456789abcdef0123456789abcdef" << size
-                                    << "下载完成，但校验失败！" << earlierOnly;
+                                    << "下载完成，但校验失败！" << earlierOnly << "";
     QTest::newRow("no checksum: saved beside it")
             << "" << size << "下载完成，但未提供校验信息，无法验证！"
-            << QStringList {"Pagivo_2.8.0 (1).exe", "Pagivo_2.8.0.exe"};
+            << QStringList {"Pagivo_2.8.0 (1).exe", "Pagivo_2.8.0.exe"} << "Pagivo_2.8.0 (1).exe";
     // The release says the installer is a quarter of what the server sends.
     QTest::newRow("more than the release's size")
-            << md5(installer) << size / 4 << "下载失败：数据超过安装包大小 16.0 KB" << earlierOnly;
+            << md5(installer) << size / 4 << "下载失败：数据超过安装包大小 16.0 KB" << earlierOnly
+            << "";
+    // Verified: the one case that replaces the earlier file.
     QTest::newRow("within the margin of the release's size")
-            << md5(installer) << size - 1000 << "下载完成，校验通过！" << earlierOnly;
+            << md5(installer) << size - 1000 << "下载完成，校验通过！" << earlierOnly
+            << "Pagivo_2.8.0.exe";
 }
 
 void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
@@ -684,6 +689,7 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
     QFETCH(QString, checksum);
     QFETCH(qint64, installerSize);
     QFETCH(QStringList, files);
+    QFETCH(QString, keptAs);
     const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
     const QByteArray earlierContent = "the installer the user already had";
     {
@@ -708,14 +714,19 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
 
     QTEST(shownStatus, "status");
     QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden), files);
-    QFile file(earlier);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    if (location == earlier) {
-        QVERIFY(file.readAll() == installer);
-        return;
+    const QString kept =
+            keptAs.isEmpty() ? QString() : downloadFolder() + QLatin1Char('/') + keptAs;
+    if (!shownStatus.startsWith(QStringLiteral("下载失败"))) {
+        QCOMPARE(location, kept);
+        QCOMPARE(folderOffered, !kept.isEmpty());
     }
-    QCOMPARE(file.readAll(), earlierContent);
-    QCOMPARE(folderOffered, !location.isEmpty());
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(contentOf(earlier) == (kept == earlier ? installer : earlierContent));
+    if (!kept.isEmpty())
+        QVERIFY(contentOf(kept) == installer);
 }
 
 void tst_UpdateFlow::unwritableDownloadFolder()
