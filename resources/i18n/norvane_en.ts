@@ -195,5 +195,17 @@
         <source>在深色背景、彩色气泡和浅色画面中也把分页放在空隙处</source>
         <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
     </message>
+    <message>
+        <source>数据超过安装包大小 %1</source>
+        <translation>More data than the installer&apos;s size of %1</translation>
+    </message>
+    <message>
+        <source>服务器 %1 秒没有发送数据</source>
+        <translation>The server sent nothing for %1 s</translation>
+    </message>
+    <message>
+        <source>服务器返回 %1 %2</source>
+        <translation>The server answered %1 %2</translation>
+    </message>
 </context>
 </TS>

@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
     // The release the start-up check reads drives the window's update indicator.
     QObject::connect(updater, &SimpleUpdater::versionInfoReceived, &window,
                      &MainWindow::onVersionInfoReceived);
+    QObject::connect(updater, &SimpleUpdater::installerSizeReceived, &window,
+                     &MainWindow::setInstallerSize);
     window.setLanguage(language);
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))

@@ -844,7 +844,13 @@ void MainWindow::startDownload()
     installerDownload->start(url,
                              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                                      + QLatin1Char('/')
-                                     + DownloadAddress::savedFileName(url, latestVersion));
+                                     + DownloadAddress::savedFileName(url, latestVersion),
+                             checksumMD5, installerSize);
+}
+
+void MainWindow::setInstallerSize(qint64 bytes)
+{
+    installerSize = bytes;
 }
 
 void MainWindow::pauseDownload()

@@ -125,6 +125,9 @@ public slots:
                                const QString &updateSize = QString());
     void showUpdateDialog();
     void startDownload();
+    /** The installer's size in bytes as the release gives it, 0 when it gives none: a
+        download is never let grow past it. */
+    void setInstallerSize(qint64 bytes);
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -187,6 +190,7 @@ private:
     QString updateLog;
     QString checksumMD5;
     QString updateSize;
+    qint64 installerSize = 0;
     bool hasUpdate = false;
     QNetworkAccessManager *downloadManager = nullptr;
     /** The installer transfer, running, paused or idle. */
