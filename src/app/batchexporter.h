@@ -2,17 +2,20 @@
 
 #include "app/exportoptions.h"
 #include "document/imageloader.h"
+#include "output/fileidentity.h"
 
 #include <QString>
-#include <QStringList>
+
+#include <vector>
 
 class Document;
+class ExportResult;
 
 /**
  * Writes one PDF per image without any window, through a document of its own set up as the
  * window sets up its document, so that the pages are exactly the ones the window would
- * export. Reports one line per image on standard error and never touches user.ini or the
- * window's settings.
+ * export. Reports one line per image on standard error, with every name that would break the
+ * line quoted (see shownName), and never touches user.ini or the window's settings.
  */
 class BatchExporter
 {
@@ -30,21 +33,24 @@ public:
 private:
     void setUp(Document &document) const;
     bool exportImage(Document &document, const QString &input);
-    /** Writes the sheets of \a document's shown layout to \a target; returns whether it did. */
-    static bool exportPdf(const Document &document, const QString &target);
+    /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
+    static ExportResult exportPdf(const Document &document, const QString &target);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
     QString targetConflict(const QString &input, const QString &target) const;
-    /** How the file at \a path is told apart from the other files of this run. */
-    static QString identity(const QString &path);
-    /** Why \a input gives no document, in the terms of its \a failure to load. */
-    static QString refusal(const QString &input, ImageLoader::Failure failure);
-    static QString exportFailure(const QString &target);
+    /** Why an image gives no document, in the terms of its \a failure to load. */
+    static QString refusal(ImageLoader::Failure failure);
+    /** Why the export to \a target failed, as \a result tells it. */
+    static QString exportFailure(const QString &target, const ExportResult &result);
+    /** The name \a input was given by, in its nearest spelling: the PDF is named after it. */
+    QString nameOf(const QString &input) const;
+    /** \a input as the report lines name it: by the bytes it was given as. */
+    QString shownInput(const QString &input) const;
     void report(const QString &line) const;
     static void reportFailure(const QString &line);
 
     ExportOptions options;
-    /** The PDFs written so far in this run, by identity: none is written twice. */
-    QStringList written;
+    /** The PDFs written so far in this run: none is written twice. */
+    std::vector<FileIdentity> written;
 };
