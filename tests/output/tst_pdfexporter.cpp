@@ -780,9 +780,12 @@ void tst_PdfExporter::interruptedExportKeepsWhatWasThere()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Without QtTest's crash handler the signal ends the child as it ends the program;
+    // with it, the child would first wait for a debugger to print its stack.
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
-                 + QString::fromLatin1(QTest::currentDataTag())});
+                {QStringLiteral("-nocrashhandler"),
+                 QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+                         + QString::fromLatin1(QTest::currentDataTag())});
     QVERIFY(child.waitForStarted());
     const auto writing = [this] {
         return !QDir(outputDir)
