@@ -1,5 +1,6 @@
 #include "documentbenchmark.h"
 
+#include "document/document.h"
 #include "document/pagegeometry.h"
 #include "document/pageitem.h"
 #include "mainwindow/mainwindow.h"
@@ -60,14 +61,13 @@ DocumentBenchmark::~DocumentBenchmark() = default;
 void DocumentBenchmark::showImage()
 {
     window->setAutoPage(false);
-    window->pixmap = QPixmap::fromImage(image);
-    window->paginate();
+    window->document()->setImage(QPixmap::fromImage(image));
 }
 
 QList<double> DocumentBenchmark::pageHeights() const
 {
     QList<double> heights;
-    QGraphicsItem *first = window->pageScene->itemAt(QPointF(10, 10), QTransform());
+    QGraphicsItem *first = window->document()->pageScene()->itemAt(QPointF(10, 10), QTransform());
     for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
         heights << page->bodyRect().height();
     return heights;
@@ -137,7 +137,7 @@ DocumentBenchmark::Timing DocumentBenchmark::trimming()
     Timing timing;
     timing.pagivoMs = bestMs(
             3, [this] { showImage(); }, [this] { window->onAutoTrimClicked(); });
-    const QImage trimmed = window->pixmap.toImage();
+    const QImage trimmed = window->document()->pixmap().toImage();
     QImage literal;
     // What the command did with the pixel-by-pixel rule: find the content, then copy it.
     timing.referenceMs = bestMs(
@@ -155,7 +155,7 @@ DocumentBenchmark::Timing DocumentBenchmark::loading()
     window->setAutoPage(true);
     timing.pagivoMs = bestMs(
             2, [] {}, [this] { window->loadImage(path); });
-    timing.agrees = window->pixmap.toImage() == image;
+    timing.agrees = window->document()->pixmap().toImage() == image;
     return timing;
 }
 
@@ -168,7 +168,7 @@ DocumentBenchmark::Timing DocumentBenchmark::wholeJob(bool fourUp, const QString
     window->setAutoPage(true);
     window->loadImage(path);
     // The layout shown stays when a file is opened.
-    if (fourUp != (window->sheetScene == window->quadScene.get()))
+    if (fourUp != (window->document()->sheetScene() == window->document()->quadScene()))
         window->onTwoColsClicked();
     timing.pagivoMs = bestMs(
             2, [] {},
@@ -183,7 +183,7 @@ double DocumentBenchmark::exportPdf(const QString &pdfPath)
 {
     window->setAutoPage(true);
     window->loadImage(path);
-    if (window->sheetScene != window->singleScene.get())
+    if (window->document()->sheetScene() != window->document()->singleScene())
         window->onTwoColsClicked();
     return bestMs(
             1, [] {}, [this, &pdfPath] { window->exportPdf(pdfPath); });

@@ -2,10 +2,14 @@
 
 #include "app/config.h"
 #include "app/shownname.h"
+#include "document/document.h"
 #include "document/imageloader.h"
-#include "mainwindow/mainwindow.h"
+#include "output/encodedbanddrawer.h"
 #include "output/exportresult.h"
 #include "output/outputtarget.h"
+#include "output/pdfbandprinter.h"
+#include "output/pdfexporter.h"
+#include "output/sheetprinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,31 +42,31 @@ BatchExporter::BatchExporter(ExportOptions options)
 
 int BatchExporter::run()
 {
-    MainWindow window;
-    setUp(window);
+    Document document;
+    setUp(document);
     int status = successStatus;
     for (const QString &input : std::as_const(options.inputs)) {
-        if (!exportImage(window, input))
+        if (!exportImage(document, input))
             status = failureStatus;
     }
     return status;
 }
 
-void BatchExporter::setUp(MainWindow &window) const
+void BatchExporter::setUp(Document &document) const
 {
-    window.setQuiet(true);
     QString storedAutoPage;
     readConfigValue(configFilePath(), QStringLiteral("autopage"), storedAutoPage);
-    window.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
+    document.setAutoPage(!options.noSnap && autoPageSetting(storedAutoPage));
     QString storedSmartBreaks;
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), storedSmartBreaks);
-    window.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
-    window.setMarginOverride(options.marginPercent);
-    window.setFourUp(options.fourUp);
-    window.setPageNumbers(options.pageNumbers);
+    document.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
+    const std::optional<int> margin = options.marginPercent;
+    document.setMarginSource([margin] { return margin ? *margin : storedMarginPercent(); });
+    document.setFourUp(options.fourUp);
+    document.setPageNumbers(options.pageNumbers);
 }
 
-bool BatchExporter::exportImage(MainWindow &window, const QString &input)
+bool BatchExporter::exportImage(Document &document, const QString &input)
 {
     const QString target = targetFor(input);
     const QString line = QStringLiteral("%1 -> %2").arg(shownInput(input), shownName(target));
@@ -74,19 +78,29 @@ bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
-    if (!window.setImage(std::move(image))) {
+    if (!document.setImage(std::move(image))) {
         reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
     if (options.trim)
-        window.trimBorders();
-    if (const ExportResult result = window.exportPdf(target); !result) {
+        document.trimBorders();
+    if (const ExportResult result = exportPdf(document, target); !result) {
         reportFailure(line + QStringLiteral(": ") + exportFailure(target, result));
         return false;
     }
     written.emplace_back(target);
-    report(line + QStringLiteral(": ") + pageCountText(window.sheetCount()));
+    report(line + QStringLiteral(": ") + pageCountText(document.sheetCount()));
     return true;
+}
+
+ExportResult BatchExporter::exportPdf(const Document &document, const QString &target)
+{
+    const PdfExporter exporter([&document](QPainter &painter, PdfBandPrinter &printer) {
+        SheetPrinter(document.sheetScene())
+                .print(painter, printer, SheetPrinter::Progress(), EncodedBandDrawer(&printer));
+        return true;
+    });
+    return exporter.write(target);
 }
 
 QString BatchExporter::targetFor(const QString &input) const

@@ -8,14 +8,14 @@
 
 #include <vector>
 
+class Document;
 class ExportResult;
-class MainWindow;
 
 /**
- * Writes one PDF per image without showing a window, through a main window of its own, so
- * that the pages are exactly the ones the window would export. Reports one line per image
- * on standard error, with every name that would break the line quoted (see shownName), and
- * never touches user.ini or the window's settings.
+ * Writes one PDF per image without any window, through a document of its own set up as the
+ * window sets up its document, so that the pages are exactly the ones the window would
+ * export. Reports one line per image on standard error, with every name that would break the
+ * line quoted (see shownName), and never touches user.ini or the window's settings.
  */
 class BatchExporter
 {
@@ -31,19 +31,21 @@ public:
     int run();
 
 private:
-    void setUp(MainWindow &window) const;
-    bool exportImage(MainWindow &window, const QString &input);
+    void setUp(Document &document) const;
+    bool exportImage(Document &document, const QString &input);
+    /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
+    static ExportResult exportPdf(const Document &document, const QString &target);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
     QString targetConflict(const QString &input, const QString &target) const;
-    /** Why an image gives no document, in the terms of its  failure to load. */
+    /** Why an image gives no document, in the terms of its \a failure to load. */
     static QString refusal(ImageLoader::Failure failure);
-    /** Why the export to  target failed, as  result tells it. */
+    /** Why the export to \a target failed, as \a result tells it. */
     static QString exportFailure(const QString &target, const ExportResult &result);
-    /** The name  input was given by, in its nearest spelling: the PDF is named after it. */
+    /** The name \a input was given by, in its nearest spelling: the PDF is named after it. */
     QString nameOf(const QString &input) const;
-    /**  input as the report lines name it: by the bytes it was given as. */
+    /** \a input as the report lines name it: by the bytes it was given as. */
     QString shownInput(const QString &input) const;
     void report(const QString &line) const;
     static void reportFailure(const QString &line);

@@ -83,6 +83,13 @@ int marginPercentSetting(const QString &stored)
     return qBound(0, stored.toInt(nullptr, 10), 30);
 }
 
+int storedMarginPercent()
+{
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("marginsc"), stored);
+    return marginPercentSetting(stored);
+}
+
 QString releaseHostSetting(const QString &stored)
 {
     QString host = stored.isEmpty() ? QString::fromUtf8(defaultReleaseHost) : stored;

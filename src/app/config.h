@@ -51,6 +51,9 @@ bool smartBreaksSetting(const QString &stored);
  */
 int marginPercentSetting(const QString &stored);
 
+/** The sheet margin in percent that marginsc of the user.ini in use gives now. */
+int storedMarginPercent();
+
 /** The release host without a trailing "/": the built-in default when empty. */
 QString releaseHostSetting(const QString &stored);
 

@@ -1,6 +1,7 @@
 #include "document/pageitem.h"
 
 #include "document/blankrowfinder.h"
+#include "document/document.h"
 #include "document/imageregion.h"
 #include "document/previewitem.h"
 #include "document/smartbreakfinder.h"
@@ -14,7 +15,6 @@
 #include <QPen>
 
 namespace {
-const double initialPageAspect = 0.70707071;
 // A break may be dragged only within this share of the two pages it separates.
 const double lowestShare = 0.4;
 const double highestShare = 0.6;
@@ -43,10 +43,9 @@ void drawDoubleChevron(QPainter *painter, const QPointF &c, double halfWidth, do
 }
 } // namespace
 
-double PageItem::pageAspect = initialPageAspect;
-
-PageItem::PageItem(const QPixmap &image, const QRectF &band)
-    : sourcePixmap(image)
+PageItem::PageItem(const QPixmap &image, const QRectF &band, Document *document)
+    : owner(document)
+    , sourcePixmap(image)
     , sourceRect(band)
 {
     handleRect = QRectF(0, band.height(), band.width(), handleHeight);
@@ -69,12 +68,12 @@ void PageItem::moveBreak(double delta)
 
     const double h = sourceRect.height() + delta;
     setBandHeight(h);
-    pageAspect = qMin(pageAspect, sourceRect.width() / h);
+    owner->narrowPageAspect(sourceRect.width() / h);
 
     if (next) {
         const double h2 = next->sourceRect.height() - delta;
         next->sourceRect.moveTop(next->sourceRect.y() + delta);
-        pageAspect = qMin(pageAspect, next->sourceRect.width() / h2);
+        owner->narrowPageAspect(next->sourceRect.width() / h2);
         next->setBandHeight(h2);
         next->dragging = false;
         next->moveBy(0, delta);
@@ -94,11 +93,6 @@ void PageItem::setBandHeight(double height)
 void PageItem::addSheet(PreviewItem *sheet)
 {
     sheets.append(sheet);
-}
-
-void PageItem::resetPageAspect()
-{
-    pageAspect = initialPageAspect;
 }
 
 void PageItem::snapBreak(BreakRule rule)
@@ -148,13 +142,7 @@ QRect PageItem::drawnRows() const
     return QRect(left, top, qRound(sourceRect.right()) - left, qRound(bottom) - top);
 }
 
-void PageItem::drawAsPixmap(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &source)
-{
-    painter->drawPixmap(target, image, source);
-}
-
-void PageItem::drawSegment(QPainter *painter, const QRectF &target, BandDrawer drawBand) const
+void PageItem::drawSegment(QPainter *painter, const QRectF &target, const BandDrawer &bands) const
 {
     const QRect rows = drawnRows();
     // The last page reaches below the image; nothing is drawn there.
@@ -167,16 +155,17 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target, BandDrawer d
     const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
                        target.width(), inImage.height() * scale);
     // The band is drawn out of the image itself, never copied first.
-    drawBand(painter, drawn, sourcePixmap, inImage);
+    bands.drawBand(painter, drawn, sourcePixmap, inImage);
 }
 
-void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell, BandDrawer drawBand) const
+void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell,
+                                   const BandDrawer &bands) const
 {
-    const double w = pageAspect * cell.height();
+    const double w = owner->pageAspect() * cell.height();
     const double h = w * sourceRect.height() / sourceRect.width();
     drawSegment(painter,
                 QRectF(cell.x() + (cell.width() - w) / 2, cell.y() + (cell.height() - h) / 2, w, h),
-                drawBand);
+                bands);
 }
 
 QRectF PageItem::boundingRect() const

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "document/banddrawer.h"
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
 
+class Document;
 class PreviewItem;
 class QImage;
-
-/**
- * Draws the part \a source of \a image into \a target. Output decides how a band is stored
- * on paper or in a PDF; the screen draws it as QPainter::drawPixmap() does.
- */
-using BandDrawer = void (*)(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &source);
 
 /**
  * One page of the document: a band of rows of the loaded image, shown at 1:1 with a
@@ -26,8 +22,11 @@ class PageItem : public QGraphicsItem
 public:
     enum { Type = UserType + 1 };
 
-    /** A segment for \a band (in image pixels) of \a image, placed at the band's top left. */
-    PageItem(const QPixmap &image, const QRectF &band);
+    /**
+     * A segment for \a band (in image pixels) of \a image, placed at the band's top left, in
+     * \a document, which shares the page scale among its pages.
+     */
+    PageItem(const QPixmap &image, const QRectF &band, Document *document);
 
     int type() const override { return Type; }
 
@@ -41,14 +40,12 @@ public:
     /** Registers a sheet that draws this segment; called by the sheet itself. */
     void addSheet(PreviewItem *sheet);
 
+    Document *document() const { return owner; }
     PageItem *nextSegment() const { return next; }
     int pageIndex() const { return index; }
     void setPageIndex(int pageIndex) { index = pageIndex; }
     /** The band in item coordinates: (0, 0, width, height). */
     QRectF bodyRect() const { return QRectF(0, 0, sourceRect.width(), sourceRect.height()); }
-
-    /** Starts a new document: no segment has narrowed the common page aspect yet. */
-    static void resetPageAspect();
 
     /** How snapping chooses the row a break moves to. */
     enum BreakRule {
@@ -66,15 +63,12 @@ public:
     /** The row of \a band with the most light pixels; ties go to the upper row. */
     static int findBlankRow(const QImage &band);
 
-    /** Draws \a source of \a image into \a target as QPainter::drawPixmap() does. */
-    static void drawAsPixmap(QPainter *painter, const QRectF &target, const QPixmap &image,
-                             const QRect &source);
-    /** Draws the band stretched into \a target, through \a drawBand. */
+    /** Draws the band stretched into \a target, through \a bands. */
     void drawSegment(QPainter *painter, const QRectF &target,
-                     BandDrawer drawBand = drawAsPixmap) const;
+                     const BandDrawer &bands = BandDrawer()) const;
     /** Draws the band at the scale common to all pages, centred in \a cell. */
     void drawSegmentCentered(QPainter *painter, const QRectF &cell,
-                             BandDrawer drawBand = drawAsPixmap) const;
+                             const BandDrawer &bands = BandDrawer()) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -87,6 +81,7 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    friend class tst_Document;
     friend class tst_PageItem;
     friend class tst_PreviewItem;
     friend class tst_DocumentCommands;
@@ -100,6 +95,8 @@ private:
     void paintHoveredHandle(QPainter *painter) const;
     void paintDraggingHandle(QPainter *painter) const;
 
+    /** Holds the page scale that this page shares with the others; not owned. */
+    Document *owner;
     QPixmap sourcePixmap;
     QRectF sourceRect;
     QRectF handleRect;
@@ -113,7 +110,4 @@ private:
     double snapOffset = 0.0;
     double grabOffset = 0.0;
     QList<PreviewItem *> sheets;
-
-    /** The narrowest width-to-height ratio of any segment since the last reset. */
-    static double pageAspect;
 };

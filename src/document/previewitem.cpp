@@ -1,5 +1,6 @@
 #include "document/previewitem.h"
 
+#include "document/document.h"
 #include "document/pageitem.h"
 
 #include <QFont>
@@ -17,11 +18,9 @@ const int largestMarginPercent = 30;
 const QSize numberCanvas(180, 60);
 } // namespace
 
-bool PreviewItem::showPageNumbers = false;
-double PreviewItem::tallestColumn = 0.0;
-
 PreviewItem::PreviewItem(PageItem *first, int layout)
-    : pages {first}
+    : document(first->document())
+    , pages {first}
     , pagesPerSheet(layout)
 {
     const QRectF bounds = first->boundingRect();
@@ -86,6 +85,7 @@ void PreviewItem::addPage(PageItem *page)
 
 void PreviewItem::repaintSheet()
 {
+    document->columnsMoved();
     prepareGeometryChange();
     update();
     if (next)
@@ -94,17 +94,7 @@ void PreviewItem::repaintSheet()
 
 void PreviewItem::togglePageNumbers()
 {
-    showPageNumbers = !showPageNumbers;
-}
-
-void PreviewItem::setShowPageNumbers(bool on)
-{
-    showPageNumbers = on;
-}
-
-void PreviewItem::resetTallestColumn()
-{
-    tallestColumn = 0.0;
+    document->setPageNumbers(!document->pageNumbersShown());
 }
 
 QRectF PreviewItem::boundingRect() const
@@ -118,29 +108,23 @@ QRectF PreviewItem::pageArea() const
     return boundingRect() - sheetMargins;
 }
 
-void PreviewItem::drawSheet(QPainter *painter, BandDrawer drawBand)
+void PreviewItem::drawSheet(QPainter *painter, const BandDrawer &bands)
 {
     painter->fillRect(boundingRect(), Qt::white);
     if (pagesPerSheet == 1)
-        pages.first()->drawSegmentCentered(painter, pageArea(), drawBand);
+        pages.first()->drawSegmentCentered(painter, pageArea(), bands);
     else if (pagesPerSheet == 4)
-        drawFourUp(painter, pageArea(), drawBand);
-    if (showPageNumbers)
+        drawFourUp(painter, pageArea(), bands);
+    if (document->pageNumbersShown())
         drawPageNumber(painter);
 }
 
-void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand)
+void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, const BandDrawer &bands)
 {
-    // All four-up sheets share one scale, set by the tallest pair of stacked pages drawn so
-    // far; this sheet's own columns take part before its scale is taken.
-    int column = 0;
-    for (int k = 0; k < pages.size(); ++k) {
-        const int height = static_cast<int>(column + pages.at(k)->bodyRect().height());
-        tallestColumn = qMax(tallestColumn, double(height));
-        column = k == 1 ? 0 : height;
-    }
-
-    double scale = area.height() / tallestColumn;
+    // All four-up sheets share one scale, set by the tallest pair of stacked pages; this
+    // sheet's own columns take part before its scale is taken.
+    document->raiseTallestColumn(tallestOwnColumn());
+    double scale = area.height() / document->tallestColumn();
     // Columns that would fit at full size are drawn at half size rather than enlarged.
     if (scale >= 1.0)
         scale = 0.5;
@@ -153,9 +137,21 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, BandDrawer d
         if (k == 2)
             y = area.y();
         const double height = pages.at(k)->bodyRect().height() * scale;
-        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), drawBand);
+        pages.at(k)->drawSegment(painter, QRectF(columnX[k / 2], y, width, height), bands);
         y += height;
     }
+}
+
+int PreviewItem::tallestOwnColumn() const
+{
+    int tallest = 0;
+    int column = 0;
+    for (int k = 0; k < pages.size(); ++k) {
+        const int height = static_cast<int>(column + pages.at(k)->bodyRect().height());
+        tallest = qMax(tallest, height);
+        column = k == 1 ? 0 : height;
+    }
+    return tallest;
 }
 
 void PreviewItem::drawPageNumber(QPainter *painter) const

@@ -7,6 +7,8 @@
 #include <QMarginsF>
 #include <QRectF>
 
+class Document;
+
 /**
  * One sheet of the output: a white page with margins that holds one segment (the single
  * layout) or up to four (the four-up layout, two columns of two). Its outer size is fixed
@@ -42,18 +44,16 @@ public:
 
     /** Repaints this sheet and the next one, whose pages may have moved with a break. */
     void repaintSheet();
-    static void togglePageNumbers();
-    /** Page numbers on every sheet of both layouts, or on none. */
-    static void setShowPageNumbers(bool on);
-    static bool pageNumbersShown() { return showPageNumbers; }
-    /** Starts a new document: the four-up scale forgets the columns drawn so far. */
-    static void resetTallestColumn();
+    /** The height of the taller of this sheet's columns of two stacked pages, in whole rows. */
+    int tallestOwnColumn() const;
+    /** Switches the page numbers of the document's sheets on or off. */
+    void togglePageNumbers();
 
     /**
      * Draws the sheet without its selection frame, for the preview and for output, its pages'
-     * bands through \a drawBand.
+     * bands through \a bands.
      */
-    void drawSheet(QPainter *painter, BandDrawer drawBand = PageItem::drawAsPixmap);
+    void drawSheet(QPainter *painter, const BandDrawer &bands = BandDrawer());
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -64,14 +64,15 @@ protected:
 
 private:
     friend class tst_PreviewItem;
-    friend class tst_DocumentCommands;
 
     void recomputeMargins();
     QRectF pageArea() const;
-    void drawFourUp(QPainter *painter, const QRectF &area, BandDrawer drawBand);
+    void drawFourUp(QPainter *painter, const QRectF &area, const BandDrawer &bands);
     void drawPageNumber(QPainter *painter) const;
     void drawSelectionFrame(QPainter *painter) const;
 
+    /** Holds the values that all sheets share: page scale, tallest column, page numbers. */
+    Document *document;
     QRectF pageRect;
     QMarginsF sheetMargins;
     QList<PageItem *> pages;
@@ -80,8 +81,4 @@ private:
     int marginPercent = 10;
     int index = 0;
     int pagesPerSheet = 1;
-
-    static bool showPageNumbers;
-    /** The tallest column of two pages met by four-up drawing since the last reset. */
-    static double tallestColumn;
 };

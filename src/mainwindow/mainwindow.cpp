@@ -2,13 +2,10 @@
 
 #include "app/buildconfig.h"
 #include "app/config.h"
-#include "document/bordertrimmer.h"
+#include "document/document.h"
 #include "document/imageloader.h"
-#include "document/imageregion.h"
-#include "document/pagegeometry.h"
-#include "document/pageitem.h"
-#include "document/previewitem.h"
 #include "mainwindow/toolbaricons.h"
+#include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
@@ -51,8 +48,6 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include <utility>
-
 namespace {
 
 const QColor sceneBackground(150, 150, 150);
@@ -61,13 +56,6 @@ const QColor sceneBackground(150, 150, 150);
 // organisation name.
 const QString windowSettingsOrganization = QStringLiteral("Pagivo");
 const QString windowSettingsApplication = QStringLiteral("Settings");
-
-std::unique_ptr<QGraphicsScene> makeScene()
-{
-    auto scene = std::make_unique<QGraphicsScene>();
-    scene->setBackgroundBrush(sceneBackground);
-    return scene;
-}
 
 } // namespace
 
@@ -86,12 +74,16 @@ MainWindow::MainWindow()
     }
     setAcceptDrops(true);
 
-    pageScene = makeScene();
-    mainView->setScene(pageScene.get());
-    singleScene = makeScene();
-    quadScene = makeScene();
-    sheetScene = singleScene.get();
-    leftView->setScene(sheetScene);
+    shownDocument = new Document(this);
+    // The margin comes from user.ini at every pagination, so a hand edit applies to the next.
+    shownDocument->setMarginSource(storedMarginPercent);
+    for (QGraphicsScene *scene :
+         {shownDocument->pageScene(), shownDocument->singleScene(), shownDocument->quadScene()})
+        scene->setBackgroundBrush(sceneBackground);
+    mainView->setScene(shownDocument->pageScene());
+    leftView->setScene(shownDocument->sheetScene());
+    connect(shownDocument, &Document::paginated, this, &MainWindow::showPaginatedDocument);
+    connect(shownDocument, &Document::layoutChanged, this, &MainWindow::showSheetScene);
 
     setWindowTitle(tr("澜栩长图阅读器"));
 
@@ -106,10 +98,10 @@ MainWindow::MainWindow()
     loadWindowLayout();
 
     const QSize pageSize = mainView->viewport()->size();
-    pageScene->setSceneRect(0, 0, pageSize.width(), pageSize.height());
+    shownDocument->pageScene()->setSceneRect(0, 0, pageSize.width(), pageSize.height());
     const QSize sheetSize = leftView->viewport()->size();
-    singleScene->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
-    quadScene->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
+    shownDocument->singleScene()->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
+    shownDocument->quadScene()->setSceneRect(0, 0, sheetSize.width(), sheetSize.height());
 
     setUnifiedTitleAndToolBarOnMac(true);
     popup = new PopUp(this);
@@ -119,7 +111,7 @@ MainWindow::MainWindow()
     mainToolbar->setStyleSheet(
             QStringLiteral("QToolButton { padding: 0px; min-width: 44px; min-height: 44px; } "));
 
-    autoPage = true;
+    shownDocument->setAutoPage(true);
     downloadManager = new QNetworkAccessManager(this);
     installerDownload = new InstallerDownload(downloadManager, this);
     connect(installerDownload, &InstallerDownload::progress, this, &MainWindow::onDownloadProgress);
@@ -138,28 +130,14 @@ void MainWindow::setLanguage(const QString &code)
 
 void MainWindow::setAutoPage(bool on)
 {
-    autoPage = on;
+    shownDocument->setAutoPage(on);
 }
 
 void MainWindow::setSmartBreaks(bool on)
 {
     smartBreaksAction->setChecked(on);
-    if (on == smartBreaks)
-        return;
-    smartBreaks = on;
-    // Without snapping neither rule applies, and paginating again would only undo the drags.
-    if (autoPage && !pageScene->items().isEmpty())
-        paginate();
-}
-
-void MainWindow::setMarginOverride(std::optional<int> percent)
-{
-    marginOverride = percent;
-}
-
-void MainWindow::setQuiet(bool on)
-{
-    quiet = on;
+    const WaitCursor waitCursor;
+    shownDocument->setSmartBreaks(on);
 }
 
 void MainWindow::setupActions()
@@ -304,8 +282,6 @@ void MainWindow::showVersion()
 
 void MainWindow::showToast(const QString &text)
 {
-    if (quiet)
-        return;
     popup->setPopupText(text);
     popup->show();
 }
@@ -461,18 +437,8 @@ void MainWindow::openFile(const QString &path)
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
-    if (!setImage(ImageLoader::load(path)))
+    if (!shownDocument->setImage(ImageLoader::load(path)))
         showToast(tr("不支持的图片格式或文件已损坏"));
-}
-
-bool MainWindow::setImage(QPixmap image)
-{
-    // A refused image still replaces the pixmap, but the shown document stays as it was.
-    pixmap = std::move(image);
-    if (pixmap.width() <= 10 || pixmap.height() <= 10)
-        return false;
-    paginate();
-    return true;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -508,72 +474,15 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::paginate()
 {
-    const int w = pixmap.width();
-    const int h = pixmap.height();
-    if (w <= 10 || h <= 10) {
+    const WaitCursor waitCursor;
+    if (!shownDocument->paginate()) {
         mainView->showScrollBars();
         leftView->showScrollBars();
-        return;
     }
-    const WaitCursor waitCursor;
-    PageItem::resetPageAspect();
-    PreviewItem::resetTallestColumn();
-    pageScene->clear();
-    singleScene->clear();
-    quadScene->clear();
+}
 
-    QString storedMargin;
-    if (!marginOverride)
-        readConfigValue(configFilePath(), QStringLiteral("marginsc"), storedMargin);
-    const int margin = marginOverride.value_or(marginPercentSetting(storedMargin));
-
-    const int pageCount = PageGeometry::pageCount(w, h);
-    PageItem *previousPage = nullptr;
-    PreviewItem *previousSingle = nullptr;
-    PreviewItem *currentQuad = nullptr;
-    qreal pageTotal = 0;
-    qreal singleTotal = 0;
-    qreal quadTotal = 0;
-    qreal sheetWidth = 0;
-    for (int i = 0; i < pageCount; ++i) {
-        auto *page = new PageItem(pixmap, PageGeometry::band(i, w));
-        page->setPageIndex(i);
-        if (previousPage)
-            previousPage->setNextSegment(page);
-        pageScene->addItem(page);
-
-        auto *single = new PreviewItem(page, 1);
-        single->setMarginPercent(margin);
-        single->setSheetIndex(i);
-        if (previousSingle)
-            previousSingle->setNextSheet(single);
-        singleScene->addItem(single);
-
-        if (i % 4 == 0) {
-            auto *quad = new PreviewItem(page, 4);
-            quad->setMarginPercent(margin);
-            quad->setSheetIndex(i / 4);
-            quadScene->addItem(quad);
-            if (currentQuad)
-                currentQuad->setNextSheet(quad);
-            currentQuad = quad;
-            quadTotal += quad->boundingRect().height() + quad->sheetGap();
-        } else {
-            currentQuad->addPage(page);
-        }
-
-        pageTotal += page->boundingRect().height();
-        singleTotal += single->boundingRect().height() + single->sheetGap();
-        sheetWidth = single->boundingRect().width();
-        previousPage = page;
-        previousSingle = single;
-    }
-    pageScene->setSceneRect(0, 0, w, pageTotal);
-    singleScene->setSceneRect(0, 0, sheetWidth, singleTotal);
-    quadScene->setSceneRect(0, 0, sheetWidth, quadTotal);
-
-    if (autoPage)
-        onAutoCutClicked();
+void MainWindow::showPaginatedDocument()
+{
     refitViews();
     for (QAction *action : std::as_const(documentActions))
         action->setEnabled(true);
@@ -583,67 +492,37 @@ void MainWindow::paginate()
 
 void MainWindow::onTwoColsClicked()
 {
-    setFourUp(sheetScene == singleScene.get());
+    shownDocument->setFourUp(!shownDocument->isFourUp());
 }
 
-void MainWindow::setFourUp(bool on)
+void MainWindow::showSheetScene(QGraphicsScene *scene)
 {
-    sheetScene = on ? quadScene.get() : singleScene.get();
-    leftView->setScene(sheetScene);
+    leftView->setScene(scene);
     leftView->update();
-}
-
-QList<PreviewItem *> MainWindow::shownSheets() const
-{
-    QList<PreviewItem *> sheets;
-    const QList<QGraphicsItem *> items = sheetScene->items(Qt::DescendingOrder);
-    for (QGraphicsItem *item : items) {
-        if (auto *sheet = qgraphicsitem_cast<PreviewItem *>(item))
-            sheets.append(sheet);
-    }
-    return sheets;
-}
-
-int MainWindow::sheetCount() const
-{
-    return int(shownSheets().size());
 }
 
 void MainWindow::onPageNumClicked()
 {
-    if (sheetScene->items().isEmpty())
+    if (shownDocument->sheetScene()->items().isEmpty())
         return;
-    setPageNumbers(!PreviewItem::pageNumbersShown());
-}
-
-void MainWindow::setPageNumbers(bool on)
-{
-    PreviewItem::setShowPageNumbers(on);
-    for (PreviewItem *sheet : shownSheets())
-        sheet->update();
+    shownDocument->setPageNumbers(!shownDocument->pageNumbersShown());
 }
 
 void MainWindow::onExtandClicked()
 {
-    int percent = 0;
-    for (PreviewItem *sheet : shownSheets())
-        percent = sheet->decreaseMargin();
-    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"),
+                     QString::number(shownDocument->decreaseMargins()));
 }
 
 void MainWindow::onShrinkClicked()
 {
-    int percent = 0;
-    for (PreviewItem *sheet : shownSheets())
-        percent = sheet->increaseMargin();
-    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"),
+                     QString::number(shownDocument->increaseMargins()));
 }
 
 void MainWindow::onAutoCutClicked()
 {
-    QGraphicsItem *first = pageScene->itemAt(QPointF(10, 10), QTransform());
-    for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
-        page->snapBreak(smartBreaks ? PageItem::SmartRow : PageItem::LightestRow);
+    shownDocument->snapBreaks();
 }
 
 void MainWindow::onSmartBreaksClicked(bool checked)
@@ -656,23 +535,8 @@ void MainWindow::onSmartBreaksClicked(bool checked)
 void MainWindow::onAutoTrimClicked()
 {
     const WaitCursor waitCursor;
-    if (!pixmap.isNull() && !trimBorders())
+    if (!shownDocument->pixmap().isNull() && !shownDocument->trimBorders())
         showToast(tr("未检测到可裁剪的空白边"));
-}
-
-bool MainWindow::trimBorders()
-{
-    if (pixmap.isNull())
-        return false;
-    QImage image = pixmap.toImage();
-    const QRect content = BorderTrimmer::contentRect(image);
-    if (content.isNull())
-        return false;
-    // The trimmed image reads the untrimmed one's pixels: a copy would hold both images at
-    // once, and the local image lets go before pagination.
-    pixmap = QPixmap::fromImage(ImageRegion::shared(std::exchange(image, QImage()), content));
-    paginate();
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -727,14 +591,16 @@ QString exportFailureText(const ExportResult &result)
 ExportResult MainWindow::exportPdf(const QString &path)
 {
     // Without a document the printer would still write one blank page.
-    if (sheetScene->items().isEmpty()) {
+    if (shownDocument->sheetScene()->items().isEmpty()) {
         showToast(tr("导出PDF失败: %1").arg(path));
         return ExportResult(ExportResult::Failure::NothingToWrite);
     }
     JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
-        printSheets(painter, printer,
-                    [&job](int drawn, int total) { return job.advance(drawn, total); });
+    const PdfExporter exporter([this, &job](QPainter &painter, PdfBandPrinter &printer) {
+        printSheets(
+                painter, printer,
+                [&job](int drawn, int total) { return job.advance(drawn, total); },
+                EncodedBandDrawer(&printer));
         return !job.wasCancelled();
     });
     const ExportResult result = exporter.write(path);
@@ -769,9 +635,9 @@ void MainWindow::onPrintClicked()
 }
 
 void MainWindow::printSheets(QPainter &painter, QPrinter &printer,
-                             const SheetPrinter::Progress &progress)
+                             const SheetPrinter::Progress &progress, const BandDrawer &bands)
 {
-    SheetPrinter(sheetScene).print(painter, printer, progress);
+    SheetPrinter(shownDocument->sheetScene()).print(painter, printer, progress, bands);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,19 +5,15 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QString>
 
-#include <memory>
-#include <optional>
-
 class CustomSplitter;
+class Document;
 class DownloadUpdateDialog;
 class InstallerDownload;
 class LeftView;
 class MainView;
 class PopUp;
-class PreviewItem;
 class QAction;
 class QGraphicsScene;
 class QLabel;
@@ -50,34 +46,13 @@ public:
      */
     void setSmartBreaks(bool on);
 
-    /**
-     * Sheets of every later pagination get \a percent margins instead of the stored
-     * marginsc, which is neither read nor written; an empty value reads marginsc again.
-     */
-    void setMarginOverride(std::optional<int> percent);
-    /** While on, no toast is shown: for runs that nobody watches. */
-    void setQuiet(bool on);
-    /** Shows the four-up layout when \a on, the single layout otherwise. */
-    void setFourUp(bool on);
-    /** Page numbers on the sheets of both layouts, or on none. */
-    void setPageNumbers(bool on);
+    /** The document shown: its image, pages, sheets and their options. */
+    Document *document() const { return shownDocument; }
 
     /** Opens \a path as the open command does: remembers its folder in imagedir, then loads. */
     void openFile(const QString &path);
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
-    /**
-     * Makes \a image the document and paginates it. Returns false, keeping the document
-     * shown, when the image is 10 pixels or less in either direction.
-     */
-    bool setImage(QPixmap image);
-    /**
-     * Cuts the blank borders off the image and paginates it again. Returns false, changing
-     * nothing, when there is no image or no border to cut.
-     */
-    bool trimBorders();
-    /** The number of sheets in the shown layout: the pages an export or a print gives. */
-    int sheetCount() const;
     void paginate();
     void refitViews();
 
@@ -90,10 +65,11 @@ public:
 
     /**
      * Draws every sheet of the shown layout in \a printer's page range, one per page, telling
-     * \a progress after each sheet; it may stop the job.
+     * \a progress after each sheet; it may stop the job. The bands go through \a bands.
      */
     void printSheets(QPainter &painter, QPrinter &printer,
-                     const SheetPrinter::Progress &progress = SheetPrinter::Progress());
+                     const SheetPrinter::Progress &progress = SheetPrinter::Progress(),
+                     const BandDrawer &bands = EncodedBandDrawer());
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -102,7 +78,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-private slots:
+public slots:
     void onOpenClicked();
     void onPrintClicked();
     void onExtandClicked();
@@ -117,7 +93,6 @@ private slots:
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
 
-public slots:
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
                                const QString &updateLog = QString(),
@@ -143,8 +118,9 @@ private:
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
-    /** The sheets of the shown layout, in the order the sheet commands visit them. */
-    QList<PreviewItem *> shownSheets() const;
+    /** Shows the pages and sheets of a new pagination and enables the document commands. */
+    void showPaginatedDocument();
+    void showSheetScene(QGraphicsScene *scene);
 
     void saveWindowState();
     bool restoreWindowState();
@@ -154,19 +130,10 @@ private:
     static bool isGeometryOnScreen(const QRect &rect);
     static QRect defaultWindowGeometry();
 
-    // The scenes have no parent; the window keeps them for its whole life.
-    std::unique_ptr<QGraphicsScene> singleScene;
-    std::unique_ptr<QGraphicsScene> quadScene;
-    std::unique_ptr<QGraphicsScene> pageScene;
-    QGraphicsScene *sheetScene = nullptr;
+    Document *shownDocument = nullptr;
     MainView *mainView = nullptr;
     LeftView *leftView = nullptr;
-    QPixmap pixmap;
     CustomSplitter *splitter = nullptr;
-    bool autoPage = true;
-    bool smartBreaks = false;
-    std::optional<int> marginOverride;
-    bool quiet = false;
 
     QAction *extandAction = nullptr;
     QAction *openAction = nullptr;
@@ -205,10 +172,6 @@ private:
     QString language;
 
     friend class tst_MainWindow;
-    friend class tst_MainView;
-    friend class tst_LeftView;
-    friend class tst_PdfExporter;
     friend class tst_DocumentCommands;
     friend class tst_UpdateFlow;
-    friend class DocumentBenchmark;
 };

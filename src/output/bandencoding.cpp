@@ -149,14 +149,13 @@ bool BandEncoding::isFlatColoured(const QImage &band)
 }
 
 void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
-                            const QRect &source, qint64 stripLimit)
+                            const QRect &source, PdfBandPrinter *printer, qint64 stripLimit)
 {
     if (!isPrinterOrPdf(painter)) {
         painter->drawPixmap(target, image, source);
         return;
     }
     const bool flat = isFlatColoured(ImageRegion::shared(image.toImage(), source));
-    auto *printer = dynamic_cast<PdfBandPrinter *>(painter->device());
     const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
     painter->setRenderHint(QPainter::LosslessImageRendering, flat);
     const int rowsPerStrip =

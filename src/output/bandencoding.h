@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class PdfBandPrinter;
 class QIODevice;
 class QImage;
 class QPainter;
@@ -37,12 +38,13 @@ public:
     /**
      * Draws the part \a source of \a image into \a target as QPainter::drawPixmap() does. On
      * a printer or PDF, a flat-coloured part is stored losslessly and others as JPEG, and a
-     * part of more than \a stripLimit pixels as horizontal strips that meet exactly; a
-     * PdfBandPrinter encodes them on worker threads. Other painters draw exactly as
-     * drawPixmap() does.
+     * part of more than \a stripLimit pixels as horizontal strips that meet exactly;
+     * \a printer, when given, is the printer that \a painter is active on, and encodes them on
+     * worker threads. Other painters draw exactly as drawPixmap() does.
      */
     static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
-                         const QRect &source, qint64 stripLimit = stripPixels);
+                         const QRect &source, PdfBandPrinter *printer = nullptr,
+                         qint64 stripLimit = stripPixels);
 
     /** Whether encode() stores \a band exactly as Qt's PDF writer would. */
     static bool canEncode(const QImage &band);

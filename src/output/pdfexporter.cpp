@@ -68,7 +68,7 @@ QString PdfExporter::folderToRemember(const QString &fileName)
     return slash > 0 ? fileName.left(slash) : QString();
 }
 
-ExportResult PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
+ExportResult PdfExporter::writeInto(PdfBandPrinter &printer, const QString &fileName) const
 {
     setUpPrinter(printer, fileName);
     QPainter painter;

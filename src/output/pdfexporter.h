@@ -1,12 +1,12 @@
 #pragma once
 
 #include "output/exportresult.h"
+#include "output/pdfbandprinter.h"
 
 #include <QString>
 
 #include <functional>
 
-class PdfBandPrinter;
 class QPainter;
 class QPrinter;
 class QSaveFile;
@@ -20,10 +20,11 @@ class PdfExporter
 {
 public:
     /**
-     * Draws the document's pages with a painter already active on the printer. Returns false
+     * Draws the document's pages with a painter already active on the printer, which
+     * encodes the bands drawn through an EncodedBandDrawer of it on all cores. Returns false
      * when the job was stopped before the last page: nothing is written then.
      */
-    using PageWriter = std::function<bool(QPainter &painter, QPrinter &printer)>;
+    using PageWriter = std::function<bool(QPainter &painter, PdfBandPrinter &printer)>;
 
     explicit PdfExporter(PageWriter writePages);
 
@@ -41,7 +42,7 @@ public:
     static QString folderToRemember(const QString &fileName);
 
 private:
-    ExportResult writeInto(QPrinter &printer, const QString &fileName) const;
+    ExportResult writeInto(PdfBandPrinter &printer, const QString &fileName) const;
     static void setUpPrinter(QPrinter &printer, const QString &fileName);
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);

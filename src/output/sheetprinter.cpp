@@ -1,7 +1,6 @@
 #include "output/sheetprinter.h"
 
 #include "document/previewitem.h"
-#include "output/bandencoding.h"
 
 #include <QFile>
 #include <QGraphicsScene>
@@ -12,24 +11,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// On paper and in a PDF each band is stored as the encoding chooses: losslessly when its
-// colours are flat, in strips when it is large, on worker threads for the PDF export.
-void drawEncodedBand(QPainter *painter, const QRectF &target, const QPixmap &image,
-                     const QRect &source)
-{
-    BandEncoding::drawBand(painter, target, image, source);
-}
-
-} // namespace
-
 SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
     : scene(sheetScene)
 {
 }
 
-int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &progress) const
+int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &progress,
+                        const BandDrawer &bands) const
 {
     const QRect viewport = painter.viewport();
     const int total = progress ? sheetsInRange(printer) : 0;
@@ -45,7 +33,7 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &pr
         // Only the sheet itself goes on paper, never the selection frame that paint() adds.
         painter.save();
         painter.scale(scale, scale);
-        sheet->drawSheet(&painter, drawEncodedBand);
+        sheet->drawSheet(&painter, bands);
         painter.restore();
         ++printed;
         if (progress && !progress(printed, total))

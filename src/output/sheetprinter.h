@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/encodedbanddrawer.h"
+
 #include <functional>
 
 class PreviewItem;
@@ -27,10 +29,11 @@ public:
 
     /**
      * Draws every sheet in \a printer's page range with \a painter, which must already be
-     * active on \a printer, telling \a progress (if any) after each one. Returns the number
-     * of sheets drawn.
+     * active on \a printer, telling \a progress (if any) after each one, every band through
+     * \a bands. Returns the number of sheets drawn.
      */
-    int print(QPainter &painter, QPrinter &printer, const Progress &progress = Progress()) const;
+    int print(QPainter &painter, QPrinter &printer, const Progress &progress = Progress(),
+              const BandDrawer &bands = EncodedBandDrawer()) const;
 
     /**
      * Ends a job that was stopped part-way, so that nothing of it comes out where the printer

@@ -1,4 +1,5 @@
 #include "output/popplerpdf.h"
+#include "support/chatimage.h"
 #include "support/smallfilesystem.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -57,6 +59,7 @@ private slots:
     void trimCutsBorders();
     void pageNumbersOnEverySheet_data();
     void pageNumbersOnEverySheet();
+    void fourUpSheetsShareOneScale();
     void outputTargets_data();
     void outputTargets();
     void interruptedExportKeepsEarlierPdf_data();
@@ -114,6 +117,7 @@ void tst_BatchExporter::initTestCase()
     QVERIFY(save(textImage(700, 3500, 0), QStringLiteral("a.jpg")));
     QVERIFY(save(textImage(10, 5000, 0), QStringLiteral("tiny.png")));
     QVERIFY(save(textImage(800, 5000, 50), QStringLiteral("bordered.png")));
+    QVERIFY(save(makeChatImage(700, 12000), QStringLiteral("chat.png")));
     QImage dark = textImage(700, 8500, 0);
     dark.invertPixels();
     QVERIFY(save(dark, QStringLiteral("dark.png")));
@@ -482,6 +486,19 @@ void tst_BatchExporter::pageNumbersOnEverySheet()
     const PopplerPdf numbered(out(QStringLiteral("numbered.pdf")));
     QCOMPARE(numbered.pageCount(), sheets);
     QCOMPARE(numbered.imageSizes().count(numberSize), sheets);
+}
+
+void tst_BatchExporter::fourUpSheetsShareOneScale()
+{
+    QCOMPARE(run({"--four-up", "-o", "out/chat.pdf", "chat.png"}).status, 0);
+
+    // Snapped chat pages differ in height, and so do the sheets' columns; the tallest of the
+    // document sets one scale for all, as poppler shows it, rounded to within one ppi.
+    const QList<int> resolutions = PopplerPdf(out(QStringLiteral("chat.pdf"))).imageResolutions();
+    QCOMPARE(resolutions.size(), 12);
+    const auto [lowest, highest] = std::minmax_element(resolutions.begin(), resolutions.end());
+    QVERIFY2(*highest - *lowest <= 1,
+             qPrintable(QStringLiteral("%1 to %2 ppi").arg(*lowest).arg(*highest)));
 }
 
 void tst_BatchExporter::outputTargets_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/document.h"
 #include "document/pageitem.h"
 
 #include <QGraphicsScene>
@@ -15,10 +16,9 @@ class SegmentChain
 public:
     SegmentChain(const QPixmap &image, const QList<double> &heights)
     {
-        PageItem::resetPageAspect();
         double top = 0;
         for (const double height : heights) {
-            auto *segment = new PageItem(image, QRectF(0, top, image.width(), height));
+            auto *segment = new PageItem(image, QRectF(0, top, image.width(), height), &document);
             segment->setPageIndex(segments.size());
             scene.addItem(segment);
             if (!segments.isEmpty())
@@ -30,6 +30,8 @@ public:
 
     PageItem *at(int index) const { return segments.at(index); }
 
+    /** Holds the values that the pages and sheets share; its own scenes stay empty. */
+    Document document;
     QGraphicsScene scene;
     QList<PageItem *> segments;
 };

@@ -381,7 +381,7 @@ void tst_PageItem::moveBreakLowersPageAspect()
     for (const double delta : deltas)
         doc.at(0)->moveBreak(delta);
 
-    QCOMPARE(PageItem::pageAspect, aspect);
+    QCOMPARE(doc.document.pageAspect(), aspect);
     QCOMPARE(doc.at(0)->sourceRect.height() + doc.at(1)->sourceRect.height(), 2 * pageHeight);
 }
 

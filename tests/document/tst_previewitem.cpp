@@ -68,7 +68,6 @@ class tst_PreviewItem : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void geometry_data();
     void geometry();
     void sheetPosition_data();
@@ -95,13 +94,6 @@ private:
 void tst_PreviewItem::initTestCase()
 {
     environment = std::make_unique<TestEnvironment>();
-}
-
-void tst_PreviewItem::init()
-{
-    PageItem::resetPageAspect();
-    PreviewItem::resetTallestColumn();
-    PreviewItem::showPageNumbers = false;
 }
 
 QImage tst_PreviewItem::render(PreviewItem &sheet)
@@ -285,7 +277,7 @@ void tst_PreviewItem::pageNumber()
     SegmentChain doc(QPixmap::fromImage(white), {1427.5});
     PreviewItem sheet(doc.at(0), 1);
     sheet.setSheetIndex(sheetIndex);
-    PreviewItem::showPageNumbers = shown;
+    doc.document.setPageNumbers(shown);
 
     const QImage canvas = render(sheet);
     QCOMPARE(canvas.size(), QSize(1200, 1717));
@@ -381,9 +373,9 @@ void tst_PreviewItem::doubleClickTogglesPageNumbers()
     QGraphicsSceneMouseEvent doubleClick(QEvent::GraphicsSceneMouseDoubleClick);
     doubleClick.setButton(Qt::LeftButton);
     sheets.sendEvent(sheet, &doubleClick);
-    QVERIFY(PreviewItem::showPageNumbers);
+    QVERIFY(doc.document.pageNumbersShown());
     sheets.sendEvent(sheet, &doubleClick);
-    QVERIFY(!PreviewItem::showPageNumbers);
+    QVERIFY(!doc.document.pageNumbersShown());
 }
 
 QTEST_MAIN(tst_PreviewItem)

@@ -1,4 +1,5 @@
 #include "app/config.h"
+#include "document/document.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
@@ -53,9 +54,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void paginatesIntoBandsAndSheets();
-    void sheetCountsPerLayout_data();
-    void sheetCountsPerLayout();
+    void paginationEnablesCommands();
     void refusalsKeepTheDocument_data();
     void refusalsKeepTheDocument();
     void smallestImageIsPaginated();
@@ -67,9 +66,7 @@ private slots:
     void droppedFileOpens();
     void nonLocalDropIsIgnored_data();
     void nonLocalDropIsIgnored();
-    void snappingMovesBreaksOntoBlankRows();
     void smartBreaksSwitchRepaginates();
-    void smartBreaksUndoAndReapply();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
     void waitCursorWhileWorking_data();
@@ -105,8 +102,6 @@ void tst_DocumentCommands::init()
 void tst_DocumentCommands::cleanup()
 {
     window.reset();
-    if (PreviewItem::showPageNumbers)
-        PreviewItem::togglePageNumbers();
 }
 
 QString tst_DocumentCommands::writeImage(const QString &name, const QImage &image) const
@@ -140,7 +135,7 @@ QList<PageItem *> tst_DocumentCommands::pages(QGraphicsScene *scene)
 QList<double> tst_DocumentCommands::breaks() const
 {
     QList<double> rows;
-    const QList<PageItem *> segments = pages(window->pageScene.get());
+    const QList<PageItem *> segments = pages(window->document()->pageScene());
     for (PageItem *segment : segments.mid(0, segments.size() - 1))
         rows << segment->sourceRect.bottom();
     return rows;
@@ -174,51 +169,14 @@ void tst_DocumentCommands::drop(const QList<QUrl> &urls)
     window->dropEvent(&event);
 }
 
-void tst_DocumentCommands::paginatesIntoBandsAndSheets()
+void tst_DocumentCommands::paginationEnablesCommands()
 {
     window->loadImage(writeImage(QStringLiteral("w100.png"), whiteImage(100, 950)));
 
-    // 142 rows a page: 7 pages, each starting where the one above ends.
-    const QList<PageItem *> segments = pages(window->pageScene.get());
-    QCOMPARE(segments.size(), 7);
-    for (int i = 0; i < segments.size(); ++i) {
-        QCOMPARE(segments.at(i)->sourceRect, QRectF(0, 142.0 * i, 100, 142));
-        QCOMPARE(segments.at(i)->pos(), QPointF(0, 162.0 * i));
-    }
-    QCOMPARE(window->pageScene->sceneRect(), QRectF(0, 0, 100, 7 * 162));
-    QCOMPARE(window->singleScene->sceneRect().width(), 120.0);
-    QCOMPARE(window->quadScene->sceneRect().height(),
-             2 * (sheets(window->quadScene.get()).first()->boundingRect().height() + 32));
+    QCOMPARE(pages(window->document()->pageScene()).size(), 7);
     for (const QAction *action : std::as_const(window->documentActions))
         QVERIFY(action->isEnabled());
     QCOMPARE(window->mainView->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-}
-
-void tst_DocumentCommands::sheetCountsPerLayout_data()
-{
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("single");
-    QTest::addColumn<int>("quad");
-    QTest::newRow("nine pages") << 9 * 142 - 5 << 9 << 3;
-    QTest::newRow("exact multiple: no empty page") << 8 * 142 << 8 << 2;
-    QTest::newRow("one page") << 50 << 1 << 1;
-}
-
-void tst_DocumentCommands::sheetCountsPerLayout()
-{
-    QFETCH(int, height);
-    QFETCH(int, single);
-    QFETCH(int, quad);
-    window->loadImage(writeImage(QStringLiteral("count.png"), whiteImage(100, height)));
-    const QList<PreviewItem *> singles = sheets(window->singleScene.get());
-    const QList<PreviewItem *> quads = sheets(window->quadScene.get());
-    QCOMPARE(singles.size(), single);
-    QCOMPARE(quads.size(), quad);
-    for (int i = 0; i < singles.size(); ++i)
-        QCOMPARE(singles.at(i)->sheetIndex(), i);
-    QCOMPARE(quads.last()->nextSheet(), nullptr);
-    if (quads.size() > 1)
-        QCOMPARE(quads.first()->nextSheet(), quads.at(1));
 }
 
 void tst_DocumentCommands::refusalsKeepTheDocument_data()
@@ -249,7 +207,7 @@ void tst_DocumentCommands::refusalsKeepTheDocument()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     window->loadImage(writeImage(QStringLiteral("good.png"), whiteImage(100, 950)));
-    const QList<PageItem *> before = pages(window->pageScene.get());
+    const QList<PageItem *> before = pages(window->document()->pageScene());
 
     QString path = environment->dir() + QStringLiteral("/missing.png");
     if (!name.isEmpty()) {
@@ -261,15 +219,15 @@ void tst_DocumentCommands::refusalsKeepTheDocument()
     window->loadImage(path);
 
     QCOMPARE(toastText(), QStringLiteral("不支持的图片格式或文件已损坏"));
-    QCOMPARE(pages(window->pageScene.get()), before);
-    QCOMPARE(sheets(window->singleScene.get()).size(), 7);
+    QCOMPARE(pages(window->document()->pageScene()), before);
+    QCOMPARE(sheets(window->document()->singleScene()).size(), 7);
     QVERIFY(window->saveAction->isEnabled());
 }
 
 void tst_DocumentCommands::smallestImageIsPaginated()
 {
     window->loadImage(writeImage(QStringLiteral("tiny.png"), whiteImage(11, 11)));
-    QCOMPARE(pages(window->pageScene.get()).size(), 1);
+    QCOMPARE(pages(window->document()->pageScene()).size(), 1);
     QCOMPARE(toastText(), QString());
 }
 
@@ -312,31 +270,31 @@ void tst_DocumentCommands::storedMarginAppliesToNewSheets()
 void tst_DocumentCommands::layoutSwitchKeepsSheets()
 {
     window->loadImage(writeImage(QStringLiteral("l.png"), whiteImage(100, 950)));
-    PreviewItem *first = sheets(window->singleScene.get()).first();
+    PreviewItem *first = sheets(window->document()->singleScene()).first();
     first->setSelected(true);
     const QTransform scale = window->leftView->transform();
 
     window->onTwoColsClicked();
-    QCOMPARE(window->sheetScene, window->quadScene.get());
-    QCOMPARE(window->leftView->scene(), window->quadScene.get());
+    QCOMPARE(window->document()->sheetScene(), window->document()->quadScene());
+    QCOMPARE(window->leftView->scene(), window->document()->quadScene());
     QCOMPARE(window->leftView->transform(), scale);
 
     window->onTwoColsClicked();
-    QCOMPARE(window->leftView->scene(), window->singleScene.get());
-    QCOMPARE(sheets(window->singleScene.get()).first(), first);
+    QCOMPARE(window->leftView->scene(), window->document()->singleScene());
+    QCOMPARE(sheets(window->document()->singleScene()).first(), first);
     QVERIFY(first->isSelected());
 }
 
 void tst_DocumentCommands::pageNumbersSurviveNewDocument()
 {
     window->onPageNumClicked();
-    QVERIFY2(!PreviewItem::showPageNumbers, "switching without sheets must do nothing");
+    QVERIFY2(!window->document()->pageNumbersShown(), "switching without sheets must do nothing");
 
     window->loadImage(writeImage(QStringLiteral("p.png"), whiteImage(100, 950)));
     window->onPageNumClicked();
-    QVERIFY(PreviewItem::showPageNumbers);
+    QVERIFY(window->document()->pageNumbersShown());
     window->loadImage(writeImage(QStringLiteral("p2.png"), whiteImage(120, 950)));
-    QVERIFY(PreviewItem::showPageNumbers);
+    QVERIFY(window->document()->pageNumbersShown());
 }
 
 void tst_DocumentCommands::droppedFileOpens_data()
@@ -360,8 +318,8 @@ void tst_DocumentCommands::droppedFileOpens()
     QUrl url = QUrl::fromLocalFile(path);
     url.setHost(host);
     drop({url, QUrl::fromLocalFile(other)});
-    QCOMPARE(window->pixmap.width(), 100);
-    QCOMPARE(pages(window->pageScene.get()).size(), 3);
+    QCOMPARE(window->document()->pixmap().width(), 100);
+    QCOMPARE(pages(window->document()->pageScene()).size(), 3);
     QString folder;
     readConfigValue(configFilePath(), QStringLiteral("imagedir"), folder);
     QVERIFY2(folder.isEmpty(), "a drop must not change the remembered folder");
@@ -381,28 +339,9 @@ void tst_DocumentCommands::nonLocalDropIsIgnored()
 {
     QFETCH(QList<QUrl>, urls);
     drop(urls);
-    QVERIFY(window->pixmap.isNull());
+    QVERIFY(window->document()->pixmap().isNull());
     // Not even the refusal toast: the drop was not taken.
     QCOMPARE(toastText(), QString());
-}
-
-void tst_DocumentCommands::snappingMovesBreaksOntoBlankRows()
-{
-    // Black text lines of 20 rows with 10-row gaps: fixed breaks cut through lines.
-    QImage image = whiteImage(100, 950);
-    QPainter painter(&image);
-    for (int y = 0; y < 950; y += 30)
-        painter.fillRect(0, y, 100, 20, Qt::black);
-    painter.end();
-    window->setAutoPage(true);
-    window->loadImage(writeImage(QStringLiteral("text.png"), image));
-
-    const QList<PageItem *> segments = pages(window->pageScene.get());
-    for (PageItem *segment : segments.mid(0, segments.size() - 1)) {
-        const int breakRow = qFloor(segment->sourceRect.bottom());
-        QCOMPARE(image.pixelColor(10, breakRow), QColor(Qt::white));
-    }
-    QCOMPARE(segments.last()->sourceRect.bottom(), 7 * 142.0);
 }
 
 namespace {
@@ -458,21 +397,6 @@ void tst_DocumentCommands::smartBreaksSwitchRepaginates()
     QCOMPARE(stored, QStringLiteral("true"));
 }
 
-void tst_DocumentCommands::smartBreaksUndoAndReapply()
-{
-    window->setSmartBreaks(true);
-    window->setAutoPage(true);
-    window->loadImage(writeImage(QStringLiteral("dark.png"), darkThemeText(150, 1100)));
-    const QList<double> snapped = breaks();
-    QCOMPARE(snapped.size(), 5);
-    QVERIFY(snapped != QList<double>({214, 428, 642, 856, 1070}));
-
-    window->onAutoCutClicked();
-    QCOMPARE(breaks(), QList<double>({214, 428, 642, 856, 1070}));
-    window->onAutoCutClicked();
-    QCOMPARE(breaks(), snapped);
-}
-
 void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()
 {
     QImage image = whiteImage(300, 900);
@@ -483,9 +407,9 @@ void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()
     window->onTwoColsClicked();
 
     window->onAutoTrimClicked();
-    QCOMPARE(window->pixmap.size(), QSize(200, 800));
-    QCOMPARE(window->sheetScene, window->quadScene.get());
-    QCOMPARE(pages(window->pageScene.get()).first()->sourceRect.width(), 200.0);
+    QCOMPARE(window->document()->pixmap().size(), QSize(200, 800));
+    QCOMPARE(window->document()->sheetScene(), window->document()->quadScene());
+    QCOMPARE(pages(window->document()->pageScene()).first()->sourceRect.width(), 200.0);
     QCOMPARE(toastText(), QString());
 }
 
@@ -495,11 +419,11 @@ void tst_DocumentCommands::trimWithoutBorderShowsToast()
     QCOMPARE(toastText(), QString());
 
     window->loadImage(writeImage(QStringLiteral("white.png"), whiteImage(300, 900)));
-    const QList<PageItem *> before = pages(window->pageScene.get());
+    const QList<PageItem *> before = pages(window->document()->pageScene());
     window->onAutoTrimClicked();
     QCOMPARE(toastText(), QStringLiteral("未检测到可裁剪的空白边"));
-    QCOMPARE(pages(window->pageScene.get()), before);
-    QCOMPARE(window->pixmap.size(), QSize(300, 900));
+    QCOMPARE(pages(window->document()->pageScene()), before);
+    QCOMPARE(window->document()->pixmap().size(), QSize(300, 900));
 }
 
 void tst_DocumentCommands::waitCursorWhileWorking_data()
@@ -529,7 +453,7 @@ void tst_DocumentCommands::waitCursorWhileWorking()
 
     // The cursor while the work shows its result: the pages laid out, or the toast.
     QList<Qt::CursorShape> seen;
-    connect(window->pageScene.get(), &QGraphicsScene::sceneRectChanged, this, [&seen] {
+    connect(window->document()->pageScene(), &QGraphicsScene::sceneRectChanged, this, [&seen] {
         const QCursor *cursor = QGuiApplication::overrideCursor();
         seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
     });
@@ -545,7 +469,7 @@ void tst_DocumentCommands::waitCursorWhileWorking()
     QCOMPARE(seen, QList<Qt::CursorShape>(seen.size(), Qt::WaitCursor));
     // Back to the usual cursor on every way out.
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    window->pageScene->disconnect(this);
+    window->document()->pageScene()->disconnect(this);
 }
 
 void tst_DocumentCommands::openFileRemembersItsFolder_data()

@@ -1,4 +1,5 @@
 #include "app/buildconfig.h"
+#include "document/document.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "views/customsplitter.h"
@@ -120,16 +121,17 @@ void tst_MainWindow::menusAndToolbar()
 void tst_MainWindow::scenesAndSplitter()
 {
     MainWindow window;
-    QCOMPARE(window.sheetScene, window.singleScene.get());
-    QCOMPARE(window.leftView->scene(), window.singleScene.get());
-    QCOMPARE(window.mainView->scene(), window.pageScene.get());
-    QCOMPARE(window.pageScene->sceneRect(),
+    QCOMPARE(window.document()->sheetScene(), window.document()->singleScene());
+    QCOMPARE(window.leftView->scene(), window.document()->singleScene());
+    QCOMPARE(window.mainView->scene(), window.document()->pageScene());
+    QCOMPARE(window.document()->pageScene()->sceneRect(),
              QRectF(QPointF(0, 0), window.mainView->viewport()->size()));
-    QCOMPARE(window.singleScene->sceneRect(),
+    QCOMPARE(window.document()->singleScene()->sceneRect(),
              QRectF(QPointF(0, 0), window.leftView->viewport()->size()));
-    QCOMPARE(window.quadScene->sceneRect(), window.singleScene->sceneRect());
-    QVERIFY(window.pageScene->items().isEmpty());
-    QCOMPARE(window.pageScene->backgroundBrush().color(), QColor(150, 150, 150));
+    QCOMPARE(window.document()->quadScene()->sceneRect(),
+             window.document()->singleScene()->sceneRect());
+    QVERIFY(window.document()->pageScene()->items().isEmpty());
+    QCOMPARE(window.document()->pageScene()->backgroundBrush().color(), QColor(150, 150, 150));
 
     QCOMPARE(window.centralWidget(), window.splitter);
     QCOMPARE(window.splitter->widget(0), window.leftView);

@@ -46,6 +46,21 @@ QList<QSize> PopplerPdf::imageSizes() const
     return sizes;
 }
 
+QList<int> PopplerPdf::imageResolutions() const
+{
+    // pdfimages -list: "page num type width height color comp bpc enc interp object ID
+    // x-ppi y-ppi size ratio" after two header lines.
+    QList<int> resolutions;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 12 && fields.at(2) == QLatin1String("image"))
+            resolutions << fields.at(12).toInt();
+    }
+    return resolutions;
+}
+
 QStringList PopplerPdf::imageEncodings() const
 {
     QStringList encodings;

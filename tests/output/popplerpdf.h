@@ -22,6 +22,11 @@ public:
     QSizeF pageSize(int page = 1) const;
     /** The pixel sizes of the images embedded in the file, in page order. */
     QList<QSize> imageSizes() const;
+    /**
+     * The horizontal resolution of each embedded image on its page in pixels per inch, as
+     * poppler rounds it, in page order: higher for an image drawn smaller.
+     */
+    QList<int> imageResolutions() const;
     /** How each embedded image is stored ("jpeg", "image" for Flate, ...), in page order. */
     QStringList imageEncodings() const;
     /**

@@ -1,7 +1,10 @@
 #include "output/bandencoding.h"
 
+#include "document/document.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
+#include "output/encodedbanddrawer.h"
+#include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 #include "popplerpdf.h"
@@ -144,19 +147,25 @@ void tst_BandEncoding::exportKeepsEveryBandAtFullResolution()
 {
     QFETCH(QImage, image);
     QFETCH(QString, encoding);
+    Document document;
     QGraphicsScene sheets;
     QGraphicsScene pages;
-    auto *page = new PageItem(QPixmap::fromImage(image), image.rect());
+    auto *page = new PageItem(QPixmap::fromImage(image), image.rect(), &document);
     pages.addItem(page);
     sheets.addItem(new PreviewItem(page, 1));
 
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("band.pdf"));
-    const PdfExporter exporter([&sheets](QPainter &painter, QPrinter &printer) {
-        SheetPrinter(&sheets).print(painter, printer);
+    bool deferred = false;
+    const PdfExporter exporter([&sheets, &deferred](QPainter &painter, PdfBandPrinter &printer) {
+        SheetPrinter(&sheets).print(painter, printer, SheetPrinter::Progress(),
+                                    EncodedBandDrawer(&printer));
+        deferred = printer.hasDeferredBands();
         return true;
     });
     QVERIFY(exporter.write(path));
+    // The band went to the printer's workers rather than to Qt's encoder.
+    QVERIFY(deferred);
 
     const PopplerPdf pdf(path);
     QCOMPARE(pdf.imageEncodings(), QStringList {encoding});
@@ -194,8 +203,9 @@ void tst_BandEncoding::drawsTheBandsPixels()
     const QImage image = stripedImage(300, 500);
     const QPixmap pixmap = QPixmap::fromImage(image);
     const QRect source(0, 50, 300, 400);
-    const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit) {
-        BandEncoding::drawBand(&painter, target, pixmap, source, limit);
+    const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit,
+                          PdfBandPrinter *printer) {
+        EncodedBandDrawer(printer, limit).drawBand(&painter, target, pixmap, source);
     };
 
     if (!pdf) {
@@ -210,7 +220,7 @@ void tst_BandEncoding::drawsTheBandsPixels()
         }
         {
             QPainter painter(&drawn);
-            draw(painter, target, stripLimit);
+            draw(painter, target, stripLimit, nullptr);
             QVERIFY(!painter.testRenderHint(QPainter::LosslessImageRendering));
         }
         QCOMPARE(drawn, expected);
@@ -222,8 +232,8 @@ void tst_BandEncoding::drawsTheBandsPixels()
     const QTemporaryDir dir;
     const auto exportBand = [&](const QString &name, qint64 limit) {
         const QString path = dir.filePath(name);
-        const PdfExporter exporter([&](QPainter &painter, QPrinter &) {
-            draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit);
+        const PdfExporter exporter([&](QPainter &painter, PdfBandPrinter &printer) {
+            draw(painter, QRectF(100.5, 200.25, 3000.5, 4000.75), limit, &printer);
             return true;
         });
         return exporter.write(path) ? path : QString();

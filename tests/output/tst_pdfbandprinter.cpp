@@ -100,7 +100,7 @@ void tst_PdfBandPrinter::substitution()
     {
         QPainter painter(&printer);
         BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), QPixmap::fromImage(band),
-                               band.rect());
+                               band.rect(), &printer);
     }
     QVERIFY(printer.hasDeferredBands());
     if (pdf.isEmpty())
@@ -158,8 +158,8 @@ void tst_PdfBandPrinter::failedBandKeepsTheEarlierPdf()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
     file.close();
     const QPixmap band = QPixmap::fromImage(tooWideForJpeg());
-    const PdfExporter exporter([&band](QPainter &painter, QPrinter &) {
-        BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), band, band.rect());
+    const PdfExporter exporter([&band](QPainter &painter, PdfBandPrinter &printer) {
+        BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), band, band.rect(), &printer);
         return true;
     });
 

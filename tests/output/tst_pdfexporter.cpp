@@ -1,8 +1,10 @@
 #include "app/config.h"
+#include "document/document.h"
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
 #include "popplerpdf.h"
+#include "support/chatimage.h"
 #include "support/comicimage.h"
 #include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
@@ -31,8 +33,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <functional>
 #include <memory>
 
@@ -207,6 +209,7 @@ private slots:
     void everyFormatComesOutRight_data();
     void everyFormatComesOutRight();
     void pageNumbersFollowTheSwitch();
+    void fourUpSheetsShareOneScale();
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
@@ -297,7 +300,7 @@ void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
 
 QString tst_PdfExporter::toastText(const MainWindow &window)
 {
-    const auto *label = window.popup->findChild<QLabel *>();
+    const auto *label = window.findChild<PopUp *>()->findChild<QLabel *>();
     return label ? label->text() : QString();
 }
 
@@ -423,7 +426,8 @@ void tst_PdfExporter::everyFormatComesOutRight()
 void tst_PdfExporter::pageNumbersFollowTheSwitch()
 {
     const auto window = openDocument();
-    const QGraphicsItem *sheet = window->sheetScene->itemAt(QPointF(1, 1), QTransform());
+    const QGraphicsItem *sheet =
+            window->document()->sheetScene()->itemAt(QPointF(1, 1), QTransform());
     QVERIFY(sheet);
     const QSizeF sheetSize = sheet->boundingRect().size();
 
@@ -453,6 +457,26 @@ void tst_PdfExporter::pageNumbersFollowTheSwitch()
     QVERIFY(numberShade(QStringLiteral("numbered.pdf")) < 200);
     window->onPageNumClicked();
     QCOMPARE(numberShade(QStringLiteral("plain-again.pdf")), 255);
+}
+
+void tst_PdfExporter::fourUpSheetsShareOneScale()
+{
+    // Snapped pages of a chat differ in height, and so do the columns of its four-up sheets.
+    const QString png = outputDir + QStringLiteral("/chat.png");
+    QVERIFY(makeChatImage(700, 12000).save(png));
+    MainWindow window;
+    window.loadImage(png);
+    window.onTwoColsClicked();
+    const QString path = outputDir + QStringLiteral("/chat.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    // One scale for every page of every sheet, whichever sheet was drawn first; poppler's
+    // rounding may differ by one.
+    const QList<int> resolutions = PopplerPdf(path).imageResolutions();
+    QCOMPARE(resolutions.size(), 12);
+    const auto [lowest, highest] = std::minmax_element(resolutions.begin(), resolutions.end());
+    QVERIFY2(*highest - *lowest <= 1,
+             qPrintable(QStringLiteral("%1 to %2 ppi").arg(*lowest).arg(*highest)));
 }
 
 void tst_PdfExporter::sameImagesAsOneThreadExport_data()
@@ -492,12 +516,8 @@ void tst_PdfExporter::sameImagesAsOneThreadExport()
     window.onPageNumClicked();
 
     for (const bool fourUp : {false, true}) {
-        if (fourUp) {
+        if (fourUp)
             window.onTwoColsClicked();
-            // Four-up sheets take the tallest column of the sheets drawn so far: once every
-            // sheet has been drawn, the scale no longer changes between exports.
-            exportOnOneThread(window, outputDir + QStringLiteral("/settle.pdf"));
-        }
         const QString layout = fourUp ? QStringLiteral("four-up") : QStringLiteral("single");
         const QString expectedPath = outputDir + QStringLiteral("/one-thread-%1.pdf").arg(layout);
         const QString path = outputDir + QStringLiteral("/%1.pdf").arg(layout);
@@ -684,8 +704,7 @@ std::unique_ptr<MainWindow> tst_PdfExporter::openSlowDocument()
     painter.end();
     auto window = std::make_unique<MainWindow>();
     window->setAutoPage(false);
-    window->pixmap = QPixmap::fromImage(std::move(image));
-    window->paginate();
+    window->document()->setImage(QPixmap::fromImage(std::move(image)));
     return window;
 }
 
@@ -761,9 +780,12 @@ void tst_PdfExporter::interruptedExportKeepsWhatWasThere()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Without QtTest's crash handler the signal ends the child as it ends the program;
+    // with it, the child would first wait for a debugger to print its stack.
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
-                 + QString::fromLatin1(QTest::currentDataTag())});
+                {QStringLiteral("-nocrashhandler"),
+                 QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+                         + QString::fromLatin1(QTest::currentDataTag())});
     QVERIFY(child.waitForStarted());
     const auto writing = [this] {
         return !QDir(outputDir)

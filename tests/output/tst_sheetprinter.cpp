@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 #include "output/sheetprinter.h"
@@ -48,6 +49,7 @@ private:
     static void printToFile(QPrinter &printer, const QString &fileName);
 
     std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<Document> document;
     std::unique_ptr<QGraphicsScene> pageScene;
     std::unique_ptr<QGraphicsScene> sheetScene;
 };
@@ -66,14 +68,14 @@ void tst_SheetPrinter::init()
                                   colourOfSheet(number));
     }
     const QPixmap pixmap = QPixmap::fromImage(image);
-    PageItem::resetPageAspect();
-    PreviewItem::resetTallestColumn();
+    document = std::make_unique<Document>();
     pageScene = std::make_unique<QGraphicsScene>();
     sheetScene = std::make_unique<QGraphicsScene>();
     PageItem *previousPage = nullptr;
     PreviewItem *previousSheet = nullptr;
     for (int i = 0; i < sheetCount; ++i) {
-        auto *page = new PageItem(pixmap, QRectF(0, i * pageHeight, pageWidth, pageHeight));
+        auto *page = new PageItem(pixmap, QRectF(0, i * pageHeight, pageWidth, pageHeight),
+                                  document.get());
         page->setPageIndex(i);
         if (previousPage)
             previousPage->setNextSegment(page);

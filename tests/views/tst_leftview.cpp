@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "views/leftview.h"
@@ -79,20 +80,23 @@ void tst_LeftView::layoutSwitchKeepsScale()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.loadImage(path);
-    const QTransform fitted = window.leftView->transform();
-    const double expected =
-            window.leftView->viewport()->width() * 0.8 / window.singleScene->sceneRect().width();
+    const LeftView *leftView = window.findChild<LeftView *>();
+    QVERIFY(leftView);
+    const QTransform fitted = leftView->transform();
+    const double expected = leftView->viewport()->width() * 0.8
+            / window.document()->singleScene()->sceneRect().width();
     QVERIFY(qFuzzyCompare(fitted.m11(), expected));
 
     // The four-up sheets are as wide as the single ones, so the scale is already right.
     window.onTwoColsClicked();
-    QCOMPARE(window.leftView->scene(), window.quadScene.get());
-    QCOMPARE(window.quadScene->sceneRect().width(), window.singleScene->sceneRect().width());
-    QCOMPARE(window.leftView->transform(), fitted);
+    QCOMPARE(leftView->scene(), window.document()->quadScene());
+    QCOMPARE(window.document()->quadScene()->sceneRect().width(),
+             window.document()->singleScene()->sceneRect().width());
+    QCOMPARE(leftView->transform(), fitted);
 
     window.onTwoColsClicked();
-    QCOMPARE(window.leftView->scene(), window.singleScene.get());
-    QCOMPARE(window.leftView->transform(), fitted);
+    QCOMPARE(leftView->scene(), window.document()->singleScene());
+    QCOMPARE(leftView->transform(), fitted);
 }
 
 QTEST_MAIN(tst_LeftView)

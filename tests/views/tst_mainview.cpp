@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "views/mainview.h"
@@ -91,20 +92,22 @@ void tst_MainView::zoomSteps()
     QFETCH(QList<double>, levels);
 
     MainWindow window;
+    const MainView *mainView = window.findChild<MainView *>();
+    QVERIFY(mainView);
     window.resize(1200, 800);
-    QCOMPARE(window.mainView->zoomFactor(), 0.75);
-    const double viewportWidth = window.mainView->viewport()->width();
-    const double sceneWidth = window.pageScene->sceneRect().width();
+    QCOMPARE(mainView->zoomFactor(), 0.75);
+    const double viewportWidth = mainView->viewport()->width();
+    const double sceneWidth = window.document()->pageScene()->sceneRect().width();
 
     for (const double level : levels) {
         if (zoomIn)
             window.onZoominClicked();
         else
             window.onZoomoutClicked();
-        QVERIFY(qFuzzyCompare(window.mainView->zoomFactor(), level));
+        QVERIFY(qFuzzyCompare(mainView->zoomFactor(), level));
         // Each step refits the view at once.
-        QVERIFY(qFuzzyCompare(window.mainView->transform().m11(),
-                              viewportWidth * window.mainView->zoomFactor() / sceneWidth));
+        QVERIFY(qFuzzyCompare(mainView->transform().m11(),
+                              viewportWidth * mainView->zoomFactor() / sceneWidth));
     }
 }
 
