@@ -52,23 +52,26 @@ run_target() {
     fi
     if [ ${#regressions[@]} -gt 0 ]; then
         echo "fuzz_$target: replaying ${#regressions[@]} kept regression inputs"
-        "$binary" "${options[@]}" "${regressions[@]}" || return 1
+        if ! "$binary" "${options[@]}" "${regressions[@]}"; then
+            echo "fuzz_$target FAILED again on the kept input that the report above names." >&2
+            return 1
+        fi
     fi
 
     echo "fuzz_$target: fuzzing for $seconds s"
-    "$binary" "${options[@]}" -max_total_time="$seconds" "${extra[@]}" \
-        "$corpus" "$fuzz_dir/seeds/$target"
+    local started
+    started=$(date +%s)
+    if ! "$binary" "${options[@]}" -max_total_time="$seconds" "${extra[@]}" \
+        "$corpus" "$fuzz_dir/seeds/$target"; then
+        echo "fuzz_$target FAILED. The input that made it fail:" >&2
+        find "$findings" -type f -newermt "@$started" -printf '  %p\n' >&2
+        echo "Once the fault is mended, copy it into fuzz/regressions/$target/." >&2
+        return 1
+    fi
 }
 
 for target in "${targets[@]}"; do
-    started=$(date +%s)
-    if run_target "$target"; then
-        continue
-    fi
-    failed+=("$target")
-    echo "fuzz_$target FAILED. The input that made it fail:" >&2
-    find "$fuzz_dir/findings/$target" -type f -newermt "@$started" -printf '  %p\n' >&2
-    echo "Once the fault is mended, copy that file into fuzz/regressions/$target/." >&2
+    run_target "$target" || failed+=("$target")
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
