@@ -46,8 +46,8 @@ Choices choicesFor(const QByteArray &bytes)
     Choices choices;
     choices.fourUp = hash & 1;
     choices.pageNumbers = hash & 2;
-    choices.marginPercent = int((hash >> 2) % 7) * 5;
-    choices.smartBreaksAfterTrim = hash & 32;
+    choices.marginPercent = int((hash >> 8) % 7) * 5;
+    choices.smartBreaksAfterTrim = hash & 4;
     return choices;
 }
 
