@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pagivo with its tests and runs the whole suite.
 # Exits non-zero when anything fails.
-#   --sanitize   build with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize
+#   --sanitize   build with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize;
+#                a leak, an invalid access or undefined behaviour fails its test
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -10,9 +11,10 @@ if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=$ROOT/build-sanitize
     BUILD_TYPE=Debug
     options+=(-DPAGIVO_SANITIZE=ON -DPAGIVO_BUILD_BENCH=OFF)
-    # Qt's own allocations at exit are not ours to chase; leaks in our code still show as
-    # use-after-free or overflow reports.
-    export ASAN_OPTIONS=detect_leaks=0
+    # A leak fails its test. The system libraries' own leaks at exit are named, by their
+    # library frames alone, in the suppression file.
+    export ASAN_OPTIONS=detect_leaks=1
+    export LSAN_OPTIONS="suppressions='$ROOT/tests/lsan.supp':print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 

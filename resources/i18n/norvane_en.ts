@@ -144,6 +144,34 @@
         <translation>Export to PDF failed: %1</translation>
     </message>
     <message>
+        <source>目标不是普通文件（设备、管道或套接字）</source>
+        <translation>The target is not a regular file (a device, FIFO or socket)</translation>
+    </message>
+    <message>
+        <source>已有同名文件夹</source>
+        <translation>A folder of that name is in the way</translation>
+    </message>
+    <message>
+        <source>目标是指向不存在文件的链接: %1</source>
+        <translation>The target is a link to a file that does not exist: %1</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <source>无法在该文件夹中创建文件: %1</source>
+        <translation>No file can be made in that folder: %1</translation>
+    </message>
+    <message>
+        <source>磁盘已满</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>写入失败: %1</source>
+        <translation>The file could not be written: %1</translation>
+    </message>
+    <message>
         <source>无法开始打印</source>
         <translation>Printing could not be started</translation>
     </message>
@@ -166,6 +194,18 @@
     <message>
         <source>在深色背景、彩色气泡和浅色画面中也把分页放在空隙处</source>
         <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
+    </message>
+    <message>
+        <source>数据超过安装包大小 %1</source>
+        <translation>More data than the installer&apos;s size of %1</translation>
+    </message>
+    <message>
+        <source>服务器 %1 秒没有发送数据</source>
+        <translation>The server sent nothing for %1 s</translation>
+    </message>
+    <message>
+        <source>服务器返回 %1 %2</source>
+        <translation>The server answered %1 %2</translation>
     </message>
 </context>
 </TS>

@@ -1,14 +1,18 @@
 #include "app/batchexporter.h"
 
 #include "app/config.h"
+#include "app/shownname.h"
 #include "document/imageloader.h"
 #include "mainwindow/mainwindow.h"
+#include "output/exportresult.h"
+#include "output/outputtarget.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QStorageInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -18,11 +22,6 @@ void printLine(const QString &line)
 {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-}
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 QString pageCountText(int pages)
@@ -66,26 +65,26 @@ void BatchExporter::setUp(MainWindow &window) const
 bool BatchExporter::exportImage(MainWindow &window, const QString &input)
 {
     const QString target = targetFor(input);
-    const QString line = QStringLiteral("%1 -> %2").arg(input, shown(target));
+    const QString line = QStringLiteral("%1 -> %2").arg(shownInput(input), shownName(target));
     const QString conflict = targetConflict(input, target);
     if (!conflict.isEmpty()) {
-        reportFailure(line + QStringLiteral(": not written, ") + conflict);
+        reportFailure(line + QStringLiteral(": ") + conflict);
         return false;
     }
 
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
     if (!window.setImage(std::move(image))) {
-        reportFailure(input + QStringLiteral(": ") + refusal(input, failure));
+        reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
     if (options.trim)
         window.trimBorders();
-    if (!window.exportPdf(target)) {
-        reportFailure(line + QStringLiteral(": ") + exportFailure(target));
+    if (const ExportResult result = window.exportPdf(target); !result) {
+        reportFailure(line + QStringLiteral(": ") + exportFailure(target, result));
         return false;
     }
-    written.append(identity(target));
+    written.emplace_back(target);
     report(line + QStringLiteral(": ") + pageCountText(window.sheetCount()));
     return true;
 }
@@ -95,41 +94,38 @@ QString BatchExporter::targetFor(const QString &input) const
     if (!options.outputIsFolder)
         return options.output;
     return QDir(options.output)
-            .filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".pdf"));
+            .filePath(QFileInfo(nameOf(input)).completeBaseName() + QStringLiteral(".pdf"));
 }
 
 QString BatchExporter::targetConflict(const QString &input, const QString &target) const
 {
-    if (identity(target) == identity(input))
-        return QStringLiteral("that is the image itself");
-    if (written.contains(identity(target)))
-        return QStringLiteral("an earlier image of this run already wrote that PDF");
+    if (const ExportResult refused = OutputTarget(target).check(); !refused)
+        return QStringLiteral("not written, ") + exportFailure(target, refused);
+    const FileIdentity file(target);
+    if (file == FileIdentity(input))
+        return QStringLiteral("not written, that is the image itself");
+    if (std::find(written.cbegin(), written.cend(), file) != written.cend())
+        return QStringLiteral("not written, an earlier image of this run already wrote that PDF");
     return QString();
 }
 
-QString BatchExporter::identity(const QString &path)
-{
-    // The canonical path of the folder makes one file of two spellings of its name.
-    const QFileInfo file(path);
-    const QString id =
-            QFileInfo(file.absolutePath()).canonicalFilePath() + QLatin1Char('/') + file.fileName();
-#ifdef Q_OS_WIN
-    return id.toLower();
-#else
-    return id;
-#endif
-}
-
-QString BatchExporter::refusal(const QString &input, ImageLoader::Failure failure)
+QString BatchExporter::refusal(ImageLoader::Failure failure)
 {
     switch (failure) {
     case ImageLoader::Failure::None:
         break;
+    case ImageLoader::Failure::Missing:
+        return QStringLiteral("no such file");
+    case ImageLoader::Failure::LinkLoop:
+        return QStringLiteral("a loop of symbolic links");
     case ImageLoader::Failure::NotRegularFile:
         return QStringLiteral("not a regular file");
-    case ImageLoader::Failure::Unreadable:
-        return QFileInfo::exists(input) ? QStringLiteral("unreadable, unsupported or damaged image")
-                                        : QStringLiteral("no such file");
+    case ImageLoader::Failure::AccessDenied:
+        return QStringLiteral("permission denied");
+    case ImageLoader::Failure::Unsupported:
+        return QStringLiteral("not an image, or in a format this program cannot read");
+    case ImageLoader::Failure::Damaged:
+        return QStringLiteral("damaged image, its data is incomplete or broken");
     case ImageLoader::Failure::TooLarge:
         return QStringLiteral("image too large");
     }
@@ -137,17 +133,48 @@ QString BatchExporter::refusal(const QString &input, ImageLoader::Failure failur
     return QStringLiteral("image too small, 10 pixels or less wide or high");
 }
 
-QString BatchExporter::exportFailure(const QString &target)
+QString BatchExporter::exportFailure(const QString &target, const ExportResult &result)
 {
-    const QFileInfo file(target);
-    if (file.isDir())
+    const QString detail = result.detail();
+    switch (result.failure()) {
+    case ExportResult::Failure::None:
+        break;
+    case ExportResult::Failure::Stopped:
+        return QStringLiteral("the export was stopped");
+    case ExportResult::Failure::NothingToWrite:
+        return QStringLiteral("no pages to write");
+    case ExportResult::Failure::NotRegularFile:
+        return QStringLiteral("that is not a regular file (a device, FIFO or socket)");
+    case ExportResult::Failure::Folder:
         return QStringLiteral("a folder of that name is in the way");
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isWritable())
-        return QStringLiteral("folder %1 not writable").arg(shown(file.path()));
-    if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
+    case ExportResult::Failure::DanglingLink:
+        return QStringLiteral("that is a link to %1, which does not exist").arg(detail);
+    case ExportResult::Failure::MissingFolder:
+        return QStringLiteral("folder %1 does not exist").arg(detail);
+    case ExportResult::Failure::CannotCreate: {
+        const QString text = QStringLiteral("no file can be made in folder %1")
+                                     .arg(shownName(QFileInfo(target).path()));
+        return detail.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(detail);
+    }
+    case ExportResult::Failure::DiskFull:
         return QStringLiteral("disk full");
-    return QStringLiteral("the PDF could not be written completely (disk full or write error)");
+    case ExportResult::Failure::WriteFailed:
+        break;
+    }
+    return detail.isEmpty() ? QStringLiteral("the PDF could not be written")
+                            : QStringLiteral("the PDF could not be written (%1)").arg(detail);
+}
+
+QString BatchExporter::nameOf(const QString &input) const
+{
+    const auto given = options.inputNames.constFind(input);
+    return given != options.inputNames.cend() ? QFile::decodeName(*given) : input;
+}
+
+QString BatchExporter::shownInput(const QString &input) const
+{
+    const auto given = options.inputNames.constFind(input);
+    return given != options.inputNames.cend() ? shownName(*given) : shownName(input);
 }
 
 void BatchExporter::report(const QString &line) const

@@ -2,16 +2,20 @@
 
 #include "app/exportoptions.h"
 #include "document/imageloader.h"
+#include "output/fileidentity.h"
 
 #include <QString>
-#include <QStringList>
 
+#include <vector>
+
+class ExportResult;
 class MainWindow;
 
 /**
  * Writes one PDF per image without showing a window, through a main window of its own, so
  * that the pages are exactly the ones the window would export. Reports one line per image
- * on standard error and never touches user.ini or the window's settings.
+ * on standard error, with every name that would break the line quoted (see shownName), and
+ * never touches user.ini or the window's settings.
  */
 class BatchExporter
 {
@@ -33,15 +37,18 @@ private:
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
     QString targetConflict(const QString &input, const QString &target) const;
-    /** How the file at \a path is told apart from the other files of this run. */
-    static QString identity(const QString &path);
-    /** Why \a input gives no document, in the terms of its \a failure to load. */
-    static QString refusal(const QString &input, ImageLoader::Failure failure);
-    static QString exportFailure(const QString &target);
+    /** Why an image gives no document, in the terms of its  failure to load. */
+    static QString refusal(ImageLoader::Failure failure);
+    /** Why the export to  target failed, as  result tells it. */
+    static QString exportFailure(const QString &target, const ExportResult &result);
+    /** The name  input was given by, in its nearest spelling: the PDF is named after it. */
+    QString nameOf(const QString &input) const;
+    /**  input as the report lines name it: by the bytes it was given as. */
+    QString shownInput(const QString &input) const;
     void report(const QString &line) const;
     static void reportFailure(const QString &line);
 
     ExportOptions options;
-    /** The PDFs written so far in this run, by identity: none is written twice. */
-    QStringList written;
+    /** The PDFs written so far in this run: none is written twice. */
+    std::vector<FileIdentity> written;
 };

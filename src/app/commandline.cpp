@@ -1,8 +1,10 @@
 #include "app/commandline.h"
 
 #include "app/buildconfig.h"
+#include "app/shownname.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -10,20 +12,33 @@
 namespace {
 
 const QString programName = QStringLiteral("pagivo");
+const QString platformOptionName = QStringLiteral("platform");
+const QString endOfOptions = QStringLiteral("--");
 
-QStringList rawArguments(int argc, char **argv)
+// The options that QGuiApplication, QApplication and the X11 platform read for themselves.
+// They are known here so that their values are not taken for images and a missing value is
+// a usage error, not Qt's abort; they are handed on to the application object as they are.
+QList<QCommandLineOption> qtOwnOptions()
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+    QList<QCommandLineOption> qtOptions;
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
+                             "icon", "session", "style", "stylesheet", "display", "name", "visual"})
+        qtOptions.append(
+                QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("VALUE")));
+    for (const char *name : {"reverse", "nograb", "dograb", "widgetcount"})
+        qtOptions.append(QCommandLineOption(QString::fromLatin1(name), QString()));
+    for (QCommandLineOption &option : qtOptions)
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return qtOptions;
 }
 
-// Whether Qt is told on the command line which platform to use.
-bool namesPlatform(const QStringList &arguments)
+// The option name that QCommandLineParser reads in \a argument ("-x.png" and "--x.png=1"
+// both name "x.png").
+QString optionNameIn(QString argument)
 {
-    return arguments.contains(QLatin1String("-platform"))
-            || arguments.contains(QLatin1String("--platform"));
+    argument.remove(0, argument.startsWith(endOfOptions) ? 2 : 1);
+    return argument.section(QLatin1Char('='), 0, 0);
 }
 
 const QString description = QStringLiteral(
@@ -39,11 +54,6 @@ const QString description = QStringLiteral(
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -76,62 +86,32 @@ CommandLine::CommandLine()
                  QStringLiteral("Show this help and exit."))
     , versionOption({QStringLiteral("v"), QStringLiteral("version")},
                     QStringLiteral("Show the version and exit."))
+    , qtOptions(qtOwnOptions())
 {
     // Single-dash words stay whole, as Qt's own options (-platform, -style) are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(description);
     parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, trimOption,
                        noSnapOption, smartBreaksOption, quietOption, helpOption, versionOption});
+    parser.addOptions(qtOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The image to open, or with -o the images to "
                                                 "convert."),
                                  QStringLiteral("[FILE...]"));
 }
 
-bool CommandLine::wantsOffscreenPlatform(int argc, char **argv)
+bool CommandLine::process(int argc, char **argv)
 {
-    const QStringList arguments = rawArguments(argc, argv);
-    if (namesPlatform(arguments))
-        return false;
-    // Qt's own options are still in the list and count as unknown here, their values as
-    // files; the options of ours are found all the same, and none of them needs a window.
-    CommandLine commandLine;
-    commandLine.parser.parse(arguments);
-    return commandLine.setsOwnOption();
-}
-
-bool CommandLine::lacksDisplay(int argc, char **argv)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return !namesPlatform(rawArguments(argc, argv))
-            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-            && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return false;
-#endif
-}
-
-bool CommandLine::setsOwnOption() const
-{
-    for (const QCommandLineOption *option :
-         {&outputOption, &fourUpOption, &pageNumbersOption, &marginOption, &trimOption,
-          &noSnapOption, &smartBreaksOption, &quietOption, &helpOption, &versionOption}) {
-        if (parser.isSet(*option))
-            return true;
-    }
-    return false;
-}
-
-bool CommandLine::process(const QStringList &arguments)
-{
+    raw = std::make_unique<RawArguments>(argc, argv);
+    QStringList arguments = raw->list();
+    if (arguments.isEmpty())
+        arguments.append(programName);
     status = 0;
     if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+        return refuse(parser.errorText() + unknownOptionHint(arguments));
+    takeQtOptions(arguments.constFirst());
     if (parser.isSet(helpOption)) {
-        print(stdout, parser.helpText());
+        print(stdout, helpText());
         return false;
     }
     if (parser.isSet(versionOption)) {
@@ -148,9 +128,48 @@ bool CommandLine::process(const QStringList &arguments)
     if (files.size() > 1)
         return refuse(QStringLiteral("the window opens one image; to convert several, "
                                      "give -o FOLDER"));
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
         file = QFileInfo(files.first()).absoluteFilePath();
+        fileHasItsName = !raw->unspelledNames().contains(files.first());
+    }
     return true;
+}
+
+bool CommandLine::namesPlatform() const
+{
+    return parser.isSet(platformOptionName);
+}
+
+bool CommandLine::lacksDisplay() const
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !namesPlatform() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+            && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
+void CommandLine::takeQtOptions(const QString &program)
+{
+    qtArguments.push_back(QFile::encodeName(program));
+    for (const QCommandLineOption &option : qtOptions) {
+        const QByteArray name = '-' + option.names().constFirst().toLatin1();
+        if (option.valueName().isEmpty()) {
+            if (parser.isSet(option))
+                qtArguments.push_back(name);
+            continue;
+        }
+        for (const QString &value : parser.values(option)) {
+            qtArguments.push_back(name);
+            qtArguments.push_back(QFile::encodeName(value));
+        }
+    }
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgc = int(qtArguments.size());
+    qtArgv.push_back(nullptr);
 }
 
 bool CommandLine::refuseExportOnlyOptions()
@@ -170,6 +189,10 @@ bool CommandLine::takeExportOptions()
     options.inputs = parser.positionalArguments();
     if (options.inputs.isEmpty())
         return refuse(QStringLiteral("-o, --output needs at least one image FILE"));
+    for (const QString &input : std::as_const(options.inputs)) {
+        if (raw->unspelledNames().contains(input))
+            options.inputNames.insert(input, raw->unspelledNames().value(input));
+    }
     options.fourUp = parser.isSet(fourUpOption);
     options.pageNumbers = parser.isSet(pageNumbersOption);
     options.trim = parser.isSet(trimOption);
@@ -206,6 +229,10 @@ bool CommandLine::takeOutput()
     const QString path = values.constFirst();
     if (path.isEmpty())
         return refuse(QStringLiteral("-o, --output needs a PATH"));
+    // Written under its nearest spelling, the PDF would land beside the name asked for.
+    if (raw->unspelledNames().contains(path))
+        return refuse(
+                QStringLiteral("cannot write %1: the name is not valid UTF-8").arg(shown(path)));
     options.output = path;
     const QFileInfo target(path);
     if (target.isDir()) {
@@ -220,11 +247,44 @@ bool CommandLine::takeOutput()
                               : QStringLiteral("output folder %1 does not exist").arg(shown(path)));
     }
     const QString normalised = QDir::fromNativeSeparators(path);
-    if (normalised.endsWith(QLatin1Char('/')))
-        return refuse(QStringLiteral("output folder %1 does not exist").arg(shown(path)));
+    if (normalised.endsWith(QLatin1Char('/'))) {
+        return refuse(QFileInfo::exists(QDir::cleanPath(normalised))
+                              ? QStringLiteral("%1 is a file, not a folder").arg(shown(path))
+                              : QStringLiteral("output folder %1 does not exist").arg(shown(path)));
+    }
     if (!QFileInfo(target.absolutePath()).isDir())
         return refuse(QStringLiteral("output folder %1 does not exist").arg(shown(target.path())));
     return true;
+}
+
+QString CommandLine::unknownOptionHint(const QStringList &arguments) const
+{
+    // An image whose name starts with "-" reads as an option: say how to name it.
+    const QStringList unknown = parser.unknownOptionNames();
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == endOfOptions)
+            break;
+        if (argument.startsWith(QLatin1Char('-')) && unknown.contains(optionNameIn(argument))
+            && QFileInfo::exists(argument))
+            return QStringLiteral("\n%1: to open the file %2, put -- before it or write %3")
+                    .arg(programName, shown(argument), shown(QStringLiteral("./") + argument));
+    }
+    return QString();
+}
+
+QString CommandLine::shown(const QString &argument) const
+{
+    const auto name = raw->unspelledNames().constFind(argument);
+    return name != raw->unspelledNames().cend() ? shownName(*name) : shownName(argument);
+}
+
+QString CommandLine::helpText() const
+{
+    // Without an application object the parser cannot name the program.
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: %1 [options] [FILE...]").arg(programName));
+    return text;
 }
 
 bool CommandLine::refuse(const QString &message)

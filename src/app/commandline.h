@@ -1,16 +1,24 @@
 #pragma once
 
 #include "app/exportoptions.h"
+#include "app/rawarguments.h"
 
+#include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 /**
  * The program's command line: "pagivo [FILE]" opens FILE in the window, "pagivo -o PATH
- * [options] FILE..." writes PDFs without one. Help and errors are in English, as
- * command-line tools are.
+ * [options] FILE..." writes PDFs without one. It is read before the application object
+ * exists, so that a usage error is one whether or not there is a display, and so that the
+ * application object gets only Qt's own options (-platform, -style, ...) while every other
+ * argument stays ours. Help and errors are in English, as command-line tools are.
  */
 class CommandLine
 {
@@ -21,39 +29,49 @@ public:
     CommandLine();
 
     /**
-     * Whether the raw arguments set an option of ours (an export, help, version) and name no
-     * platform. None of them shows a window, so they must also work where there is no
-     * display; read before the application object exists, which is when the platform is
-     * chosen.
+     * Reads the process's arguments. Returns true when the program goes on, with a window or
+     * with an export; false when it is done: help or version printed, or a usage error
+     * reported on standard error. Call once.
      */
-    static bool wantsOffscreenPlatform(int argc, char **argv);
-    /**
-     * Whether the window would have no display to appear on, where Qt would abort the
-     * program: an X11 or Wayland system, no platform named (QT_QPA_PLATFORM, -platform) and
-     * neither DISPLAY nor WAYLAND_DISPLAY set. Read before the application object exists.
-     */
-    static bool lacksDisplay(int argc, char **argv);
-
-    /**
-     * Parses \a arguments (the application's, with Qt's own options taken out). Returns
-     * true when the program goes on, with a window or with an export; false when it is
-     * done: help or version printed, or a usage error reported on standard error.
-     */
-    bool process(const QStringList &arguments);
+    bool process(int argc, char **argv);
     /** The exit status after process() returned false. */
     int exitStatus() const { return status; }
 
     bool exports() const { return exporting; }
     const ExportOptions &exportOptions() const { return options; }
-    /** The absolute path of the file to open in the window; empty for none. */
+    /**
+     * The absolute path of the file to open in the window; empty for none. For a name that Qt
+     * cannot spell, a path to the same file (see RawArguments) whose folder means nothing.
+     */
     QString fileToOpen() const { return file; }
+    /** Whether fileToOpen() is the file's own name, whose folder the open command remembers. */
+    bool fileToOpenHasItsName() const { return fileHasItsName; }
+
+    /** Whether Qt is told which platform to use (-platform NAME). */
+    bool namesPlatform() const;
+    /**
+     * Whether the window would have no display to appear on, where Qt would abort the
+     * program: an X11 or Wayland system, no platform named (QT_QPA_PLATFORM, -platform) and
+     * neither DISPLAY nor WAYLAND_DISPLAY set.
+     */
+    bool lacksDisplay() const;
+
+    /**
+     * The argument count and vector for the application object: the program's name and Qt's
+     * own options, each as "-name" followed by its value. Valid while this object lives.
+     */
+    int &applicationArgc() { return qtArgc; }
+    char **applicationArgv() { return qtArgv.data(); }
 
 private:
-    bool setsOwnOption() const;
+    void takeQtOptions(const QString &program);
     bool refuseExportOnlyOptions();
     bool takeExportOptions();
     bool takeMargin();
     bool takeOutput();
+    QString unknownOptionHint(const QStringList &arguments) const;
+    QString shown(const QString &argument) const;
+    QString helpText() const;
     bool refuse(const QString &message);
 
     QCommandLineParser parser;
@@ -67,9 +85,16 @@ private:
     const QCommandLineOption quietOption;
     const QCommandLineOption helpOption;
     const QCommandLineOption versionOption;
+    const QList<QCommandLineOption> qtOptions;
+
+    std::unique_ptr<RawArguments> raw;
+    std::vector<QByteArray> qtArguments;
+    std::vector<char *> qtArgv;
+    int qtArgc = 0;
 
     ExportOptions options;
     QString file;
+    bool fileHasItsName = true;
     bool exporting = false;
     int status = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,10 @@
 /** What a run that writes PDFs without a window was asked to do. */
 struct ExportOptions
 {
-    /** The images to convert, as given. */
+    /** The images to convert, as given; for a name Qt cannot spell, a path to its file. */
     QStringList inputs;
+    /** The bytes given for each input whose name Qt cannot spell, by its entry in inputs. */
+    QHash<QString, QByteArray> inputNames;
     /** The PDF to write, or the folder to write one PDF per image into, as given. */
     QString output;
     bool outputIsFolder = false;

@@ -2,6 +2,7 @@
 #include "app/buildconfig.h"
 #include "app/commandline.h"
 #include "app/config.h"
+#include "app/qtmessagefilter.h"
 #include "mainwindow/mainwindow.h"
 #include "update/simpleupdater.h"
 
@@ -12,24 +13,30 @@
 
 int main(int argc, char *argv[])
 {
-    if (CommandLine::wantsOffscreenPlatform(argc, argv)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else if (CommandLine::lacksDisplay(argc, argv)) {
+    // Read before the application object exists, which is when the platform is chosen: an
+    // export needs no display, and a usage error is one with or without a display.
+    CommandLine commandLine;
+    if (!commandLine.process(argc, argv))
+        return commandLine.exitStatus();
+    if (commandLine.exports()) {
+        QtMessageFilter::install(QtMessageFilter::Mode::Export);
+        if (!commandLine.namesPlatform())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (commandLine.lacksDisplay()) {
         std::fputs("pagivo: no display to show the window on; to write PDFs without one, use\n"
                    "  pagivo -o PATH FILE...\n",
                    stderr);
         return 1;
+    } else {
+        QtMessageFilter::install(QtMessageFilter::Mode::Window);
     }
-    QApplication app(argc, argv);
+    QApplication app(commandLine.applicationArgc(), commandLine.applicationArgv());
     // The identity comes first: it names the folders where settings may live.
     QCoreApplication::setApplicationName(QStringLiteral("Pagivo"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(appVersion));
     QCoreApplication::setOrganizationName(QStringLiteral("norvane"));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
 
-    CommandLine commandLine;
-    if (!commandLine.process(QCoreApplication::arguments()))
-        return commandLine.exitStatus();
     if (commandLine.exports())
         return BatchExporter(commandLine.exportOptions()).run();
 
@@ -57,6 +64,8 @@ int main(int argc, char *argv[])
     // The release the start-up check reads drives the window's update indicator.
     QObject::connect(updater, &SimpleUpdater::versionInfoReceived, &window,
                      &MainWindow::onVersionInfoReceived);
+    QObject::connect(updater, &SimpleUpdater::installerSizeReceived, &window,
+                     &MainWindow::setInstallerSize);
     window.setLanguage(language);
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))
@@ -65,7 +74,12 @@ int main(int argc, char *argv[])
     readConfigValue(path, QStringLiteral("smartbreaks"), smartBreaks);
     window.setSmartBreaks(smartBreaksSetting(smartBreaks));
     window.show();
-    if (!commandLine.fileToOpen().isEmpty())
-        window.openFile(commandLine.fileToOpen());
+    const QString file = commandLine.fileToOpen();
+    // A file reached through a handle is loaded as a dropped file is: the handle's folder is
+    // no place for the open dialog to come back to.
+    if (!file.isEmpty() && commandLine.fileToOpenHasItsName())
+        window.openFile(file);
+    else if (!file.isEmpty())
+        window.loadImage(file);
     return app.exec();
 }

@@ -5,15 +5,22 @@
 
 class QString;
 
-/** Reads an image file for the document, guarding memory against size bombs. */
+/**
+ * Reads an image file for the document, guarding memory against size bombs and refusing
+ * damaged files rather than showing them filled in.
+ */
 class ImageLoader
 {
 public:
     /** Why load() gave a null pixmap. */
     enum class Failure {
         None, ///< the image was read
+        Missing, ///< nothing at the path, or a symbolic link to nothing
+        LinkLoop, ///< symbolic links that lead back to themselves
         NotRegularFile, ///< a FIFO, device, socket or folder: never opened, so nothing blocks
-        Unreadable, ///< missing, unreadable, a PDF, not an image or damaged
+        AccessDenied, ///< a file that may not be read
+        Unsupported, ///< a PDF, or no image in a format the reader knows
+        Damaged, ///< an image whose data is cut short, broken, or too short for its size
         TooLarge, ///< its header claims more than allocationCeilingMb
     };
 
@@ -40,6 +47,10 @@ public:
     /**
      * The image at \a path with its orientation metadata applied, or a null pixmap when it
      * cannot be used; \a failure, when given, receives the reason (None on success).
+     *
+     * The file is decoded once at most, and not at all when its own framing shows that its
+     * data ends before the image does: such a file is Damaged, never an image filled in with
+     * black, white or grey where rows are missing.
      *
      * The pixels are always true colour: RGB32, or ARGB32 for an image with an alpha
      * channel (its colours and alpha as decoded). Palette, grey, 1-bit and 16-bit images are

@@ -19,6 +19,7 @@
 namespace {
 
 const int tolerance = SmartBreakFinder::tolerance;
+const int backgroundTolerance = SmartBreakFinder::backgroundTolerance;
 
 // Red, green and blue; the alpha byte takes no part in any comparison.
 const QRgb colourBits = 0x00ffffff;
@@ -59,10 +60,10 @@ struct ColourBox
             high[size_t(c)] = std::max(high[size_t(c)], channel(pixel, c));
         }
     }
-    bool isOneColour() const
+    bool isOneColour(int levels = tolerance) const
     {
         for (int c = 0; c < 3; ++c) {
-            if (high[size_t(c)] - low[size_t(c)] > tolerance)
+            if (high[size_t(c)] - low[size_t(c)] > levels)
                 return false;
         }
         return true;
@@ -106,15 +107,15 @@ std::vector<int> nearestFirst(double nominal, int height)
 }
 
 #ifdef PAGIVO_SMART_SSE2
-// Whether four pixels' extents, folded into one, stay within the tolerance in every channel.
-bool isOneColour(__m128i low, __m128i high)
+// Whether four pixels' extents, folded into one, stay within \a levels in every channel.
+bool isOneColour(__m128i low, __m128i high, int levels = tolerance)
 {
     low = _mm_min_epu8(low, _mm_shuffle_epi32(low, 0x4e));
     low = _mm_min_epu8(low, _mm_shuffle_epi32(low, 0xb1));
     high = _mm_max_epu8(high, _mm_shuffle_epi32(high, 0x4e));
     high = _mm_max_epu8(high, _mm_shuffle_epi32(high, 0xb1));
     const __m128i over =
-            _mm_and_si128(_mm_subs_epu8(_mm_subs_epu8(high, low), _mm_set1_epi8(char(tolerance))),
+            _mm_and_si128(_mm_subs_epu8(_mm_subs_epu8(high, low), _mm_set1_epi8(char(levels))),
                           _mm_set1_epi32(int(colourBits)));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xffff;
 }
@@ -149,8 +150,9 @@ void addExtents(__m128i low, __m128i high, ColourBox &box)
 }
 #endif
 
-// Whether all pixels of a row are one colour, columns that never change included.
-bool isUniformRow(const QRgb *row, int width)
+// Whether all pixels of a row are one colour within \a levels, columns that never change
+// included.
+bool isUniformRow(const QRgb *row, int width, int levels = tolerance)
 {
     ColourBox box;
     int x = 0;
@@ -168,7 +170,7 @@ bool isUniformRow(const QRgb *row, int width)
         addFour(x + 8);
         addFour(x + 12);
         // A row of text fails within its first few dozen pixels: look every 64.
-        if ((x & 63) == 48 && !isOneColour(low, high))
+        if ((x & 63) == 48 && !isOneColour(low, high, levels))
             return false;
     }
     for (; x + 4 <= width; x += 4)
@@ -177,7 +179,7 @@ bool isUniformRow(const QRgb *row, int width)
 #endif
     for (; x < width; ++x)
         box.add(row[x]);
-    return box.isOneColour();
+    return box.isOneColour(levels);
 }
 
 // Whether column x stays one colour over the whole band, worked out once per column. A look at
@@ -542,6 +544,14 @@ int SmartBreakFinder::findBreakRow(const QImage &band, double nominalRow)
     const QImage pixels = trueColour(band);
     const int width = pixels.width();
     const std::vector<int> order = nearestFirst(nominalRow, pixels.height());
+
+    // The background from edge to edge, as between two messages of a chat: a row inside a
+    // white bubble on light grey is as quiet, and still lies between two lines of a message.
+    const RowOrder nearestGap = findRow(pixels, order.begin(), order.end(), [&](int y) {
+        return isUniformRow(line(pixels, y), width, backgroundTolerance);
+    });
+    if (nearestGap != order.end())
+        return *nearestGap;
 
     // A row of one colour is quiet whatever the columns do, and it is cheap to recognise. One
     // right beside the break, as between the lines of a page of text, settles the band without

@@ -695,22 +695,56 @@ void MainWindow::onSaveClicked()
     exportPdf(fileName);
 }
 
-bool MainWindow::exportPdf(const QString &path)
+namespace {
+
+/** Why an export failed, as the failure toast's second line says it. */
+QString exportFailureText(const ExportResult &result)
 {
+    switch (result.failure()) {
+    case ExportResult::Failure::NotRegularFile:
+        return MainWindow::tr("目标不是普通文件（设备、管道或套接字）");
+    case ExportResult::Failure::Folder:
+        return MainWindow::tr("已有同名文件夹");
+    case ExportResult::Failure::DanglingLink:
+        return MainWindow::tr("目标是指向不存在文件的链接: %1").arg(result.detail());
+    case ExportResult::Failure::MissingFolder:
+        return MainWindow::tr("文件夹不存在");
+    case ExportResult::Failure::CannotCreate:
+        return MainWindow::tr("无法在该文件夹中创建文件: %1").arg(result.detail());
+    case ExportResult::Failure::DiskFull:
+        return MainWindow::tr("磁盘已满");
+    case ExportResult::Failure::None:
+    case ExportResult::Failure::Stopped:
+    case ExportResult::Failure::NothingToWrite:
+    case ExportResult::Failure::WriteFailed:
+        break;
+    }
+    return MainWindow::tr("写入失败: %1").arg(result.detail());
+}
+
+} // namespace
+
+ExportResult MainWindow::exportPdf(const QString &path)
+{
+    // Without a document the printer would still write one blank page.
+    if (sheetScene->items().isEmpty()) {
+        showToast(tr("导出PDF失败: %1").arg(path));
+        return ExportResult(ExportResult::Failure::NothingToWrite);
+    }
     JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
     const PdfExporter exporter([this, &job](QPainter &painter, QPrinter &printer) {
         printSheets(painter, printer,
                     [&job](int drawn, int total) { return job.advance(drawn, total); });
         return !job.wasCancelled();
     });
-    // Without a document the printer would still write one blank page.
-    const bool hasDocument = !sheetScene->items().isEmpty();
-    const bool written = hasDocument && exporter.write(path);
+    const ExportResult result = exporter.write(path);
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
-    if (job.wasCancelled())
-        return false;
-    showToast(written ? tr("处理结果已输出至文件") + path : tr("导出PDF失败: %1").arg(path));
-    return written;
+    if (result.failure() == ExportResult::Failure::Stopped)
+        return result;
+    showToast(result ? tr("处理结果已输出至文件") + path
+                     : tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n')
+                              + exportFailureText(result));
+    return result;
 }
 
 void MainWindow::onPrintClicked()
@@ -810,7 +844,13 @@ void MainWindow::startDownload()
     installerDownload->start(url,
                              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                                      + QLatin1Char('/')
-                                     + DownloadAddress::savedFileName(url, latestVersion));
+                                     + DownloadAddress::savedFileName(url, latestVersion),
+                             checksumMD5, installerSize);
+}
+
+void MainWindow::setInstallerSize(qint64 bytes)
+{
+    installerSize = bytes;
 }
 
 void MainWindow::pauseDownload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/exportresult.h"
 #include "output/sheetprinter.h"
 
 #include <QList>
@@ -81,11 +82,11 @@ public:
     void refitViews();
 
     /**
-     * Writes the sheets of the shown layout to the PDF file \a path. Returns whether the file
-     * was written completely; an existing file at \a path survives a failed export. Without
-     * a document (nothing paginated yet) nothing is written and the result is false.
+     * Writes the sheets of the shown layout to the PDF file \a path and shows the toast that
+     * says how it went. An existing file at \a path survives a failed export, whose result
+     * says why. Without a document (nothing paginated yet) nothing is written.
      */
-    bool exportPdf(const QString &path);
+    ExportResult exportPdf(const QString &path);
 
     /**
      * Draws every sheet of the shown layout in \a printer's page range, one per page, telling
@@ -124,6 +125,9 @@ public slots:
                                const QString &updateSize = QString());
     void showUpdateDialog();
     void startDownload();
+    /** The installer's size in bytes as the release gives it, 0 when it gives none: a
+        download is never let grow past it. */
+    void setInstallerSize(qint64 bytes);
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -186,6 +190,7 @@ private:
     QString updateLog;
     QString checksumMD5;
     QString updateSize;
+    qint64 installerSize = 0;
     bool hasUpdate = false;
     QNetworkAccessManager *downloadManager = nullptr;
     /** The installer transfer, running, paused or idle. */

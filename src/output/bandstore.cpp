@@ -1,6 +1,8 @@
 #include "output/bandstore.h"
 
-#include <QFileInfo>
+#include "output/outputtarget.h"
+#include "output/writewhole.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -60,10 +62,22 @@ bool BandStore::Writer::appendBuffered()
 }
 
 BandStore::BandStore(const QString &besideFile)
-    : file(QFileInfo(besideFile).absolutePath() + QLatin1String("/.")
-           + QFileInfo(besideFile).fileName() + QLatin1String(".XXXXXX.bands"))
+    : file(OutputTarget::hiddenTemplate(besideFile, QStringLiteral(".bands")))
 {
-    file.open();
+    // Unbuffered, so that every append reaches the file or fails with the system's reason;
+    // the pieces are large anyway. QFile's open() reaches the temporary file's own.
+    const bool opened =
+            static_cast<QFile &>(file).open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    // Asking an unnamed file for its name would give it one: only a file that shows in its
+    // folder is named to the cleanup.
+    if (opened && file.exists())
+        cleanup.emplace(file.fileName());
+}
+
+ExportResult BandStore::failure() const
+{
+    const QMutexLocker locker(&mutex);
+    return firstFailure;
 }
 
 qsizetype BandStore::addBand()
@@ -76,8 +90,11 @@ qsizetype BandStore::addBand()
 bool BandStore::append(qsizetype band, const char *data, qint64 size)
 {
     const QMutexLocker locker(&mutex);
-    if ((file.pos() != end && !file.seek(end)) || file.write(data, size) != size)
+    if ((file.pos() != end && !file.seek(end)) || !writeWhole(&file, data, size)) {
+        if (firstFailure)
+            firstFailure = ExportResult::fromWriteError(file);
         return false;
+    }
     std::vector<Piece> &pieces = bands.at(size_t(band));
     // Pieces that follow each other in the file are one read later.
     if (!pieces.empty() && pieces.back().offset + pieces.back().size == end)
@@ -100,8 +117,6 @@ qint64 BandStore::size(qsizetype band) const
 bool BandStore::read(qsizetype band, const Sink &sink) const
 {
     const QMutexLocker locker(&mutex);
-    if (!file.flush())
-        return false;
     std::vector<char> chunk(static_cast<size_t>(pieceBytes));
     for (const Piece &piece : bands.at(size_t(band))) {
         if (!file.seek(piece.offset))

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "output/exportresult.h"
+#include "output/interruptcleanup.h"
+
 #include <QIODevice>
 #include <QMutex>
 #include <QTemporaryFile>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /**
  * The encoded page bands of one export, kept in a temporary file beside the export's own
  * output rather than in memory. Encoders on worker threads append their streams a piece at
  * a time through a Writer; once every band is encoded, the PDF is written from the file one
- * band after another. The file is removed with the store.
+ * band after another. The file is removed with the store, and by an interrupting signal
+ * where it has a name (on Linux it usually has none, and goes with the process whatever
+ * ends it).
  */
 class BandStore
 {
@@ -49,6 +55,8 @@ public:
 
     /** Whether the temporary file could be made. */
     bool isOpen() const { return file.isOpen(); }
+    /** Why the first append that failed did; a succeeded result while none has. */
+    ExportResult failure() const;
 
     /** A new, empty band stream; its index counts the bands added from 0. */
     qsizetype addBand();
@@ -73,7 +81,10 @@ private:
     };
 
     mutable QMutex mutex;
+    // Declared before the file, so that the file is removed before the cleanup lets go.
+    std::optional<InterruptCleanup> cleanup;
     mutable QTemporaryFile file;
+    ExportResult firstFailure;
     qint64 end = 0;
     std::vector<std::vector<Piece>> bands;
 };

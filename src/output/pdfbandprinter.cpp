@@ -2,7 +2,9 @@
 
 #include "document/imageregion.h"
 #include "output/bandstore.h"
+#include "output/writewhole.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QImage>
 #include <QPainter>
@@ -66,6 +68,16 @@ bool isPlaceholderImage(QPDFObjectHandle object)
             && height.getIntValue() == 1;
 }
 
+// Thrown through qpdf when the output takes no more bytes.
+class WriteFailure : public std::runtime_error
+{
+public:
+    WriteFailure()
+        : std::runtime_error("the PDF cannot be written")
+    {
+    }
+};
+
 // Sends what qpdf writes to a Qt device; a failed write ends the writing.
 class DevicePipeline : public Pipeline
 {
@@ -78,8 +90,8 @@ public:
 
     void write(unsigned char const *data, size_t length) override
     {
-        if (device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
-            throw std::runtime_error("the PDF cannot be written");
+        if (!writeWhole(device, reinterpret_cast<const char *>(data), qint64(length)))
+            throw WriteFailure();
     }
     void finish() override { }
 
@@ -136,7 +148,25 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
     return true;
 }
 
-bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) const
+ExportResult PdfBandPrinter::bandFailure(qsizetype index) const
+{
+    if (bands.at(index).stored.result() != BandEncoding::Stored::Failed && store->size(index) > 0)
+        return ExportResult();
+    if (const ExportResult stored = store->failure(); !stored)
+        return stored;
+    return ExportResult(ExportResult::Failure::WriteFailed,
+                        QStringLiteral("a page could not be encoded"));
+}
+
+ExportResult PdfBandPrinter::writeFailure(const QIODevice *output)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(output);
+    if (file && file->error() != QFileDevice::NoError)
+        return ExportResult::fromWriteError(*file);
+    return ExportResult(ExportResult::Failure::WriteFailed, output->errorString());
+}
+
+ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) const
 {
     try {
         QPDF document;
@@ -149,10 +179,10 @@ bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) c
             const qsizetype index = placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
             if (index < 0 || index >= bands.size())
                 continue;
+            if (const ExportResult stored = bandFailure(index); !stored)
+                return stored;
             const Band &band = bands.at(index);
             const BandEncoding::Stored stored = band.stored.result();
-            if (stored == BandEncoding::Stored::Failed || store->size(index) == 0)
-                return false;
             QPDFObjectHandle dictionary = object.getDict();
             dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(band.width));
             dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(band.height));
@@ -176,7 +206,8 @@ bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) c
         }
         // Every band drawn must be on its page.
         if (replaced != bands.size())
-            return false;
+            return ExportResult(ExportResult::Failure::WriteFailed,
+                                QStringLiteral("a page is missing from the printer's output"));
         DevicePipeline pipeline(output);
         QPDFWriter writer(document);
         writer.setOutputPipeline(&pipeline);
@@ -184,9 +215,12 @@ bool PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) c
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.write();
-        return true;
-    } catch (const std::exception &) {
-        // A damaged placeholder file or a failed write: the caller discards the output.
-        return false;
+        return ExportResult();
+    } catch (const WriteFailure &) {
+        return writeFailure(output);
+    } catch (const std::exception &error) {
+        // A damaged placeholder file, or a band that cannot be read back.
+        return ExportResult(ExportResult::Failure::WriteFailed,
+                            QString::fromLocal8Bit(error.what()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/bandencoding.h"
+#include "output/exportresult.h"
 
 #include <QFuture>
 #include <QList>
@@ -43,10 +44,11 @@ public:
 
     /**
      * Writes \a pdf, this printer's finished output, to \a output with the encoded bands in
-     * place of their placeholders. Returns false when the file cannot be read, a band
-     * cannot be encoded or \a output cannot be written.
+     * place of their placeholders. Fails when the file cannot be read, a band was not
+     * stored, a placeholder is missing or \a output cannot be written; the result of a
+     * failed write to the band store or to \a output (a file) says why.
      */
-    bool substituteBands(const QByteArray &pdf, QIODevice *output) const;
+    ExportResult substituteBands(const QByteArray &pdf, QIODevice *output) const;
 
 private:
     struct Band
@@ -57,6 +59,9 @@ private:
     };
 
     bool openStore();
+    /** Why band \a index is not in the store, or a succeeded result when it is. */
+    ExportResult bandFailure(qsizetype index) const;
+    static ExportResult writeFailure(const QIODevice *output);
 
     std::unique_ptr<BandStore> store;
     QList<Band> bands;

@@ -1,6 +1,9 @@
 #include "output/pdfexporter.h"
 
+#include "output/interruptcleanup.h"
+#include "output/outputtarget.h"
 #include "output/pdfbandprinter.h"
+#include "output/writewhole.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,7 +16,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,6 +25,8 @@ namespace {
 const QByteArray endOfFileMarker = QByteArrayLiteral("%%EOF");
 const qint64 trailerSearchBytes = 1024;
 const qint64 copyChunkBytes = 1 << 20;
+// More than the printer's file keeps buffered, so that the probe reaches the disk.
+const qsizetype probeBytes = 64 * 1024;
 
 } // namespace
 
@@ -30,24 +35,31 @@ PdfExporter::PdfExporter(PageWriter writePages)
 {
 }
 
-bool PdfExporter::write(const QString &path) const
+ExportResult PdfExporter::write(const QString &path) const
 {
     // An empty output name would send the job to the default printer instead of a file.
     if (path.isEmpty())
-        return false;
-    const QFileInfo target(path);
-    QTemporaryFile partial(target.absolutePath() + QLatin1String("/.") + target.fileName()
-                           + QLatin1String(".XXXXXX.part"));
+        return ExportResult(ExportResult::Failure::CannotCreate, QStringLiteral("no file name"));
+    const OutputTarget target(path);
+    if (!target.check())
+        return target.check();
+    // Declared first, so that the partial file is gone before the cleanup lets go of it.
+    std::optional<InterruptCleanup> cleanup;
+    QTemporaryFile partial(
+            OutputTarget::hiddenTemplate(target.filePath(), QStringLiteral(".part")));
     // Opening reserves a unique name; the printer then writes that file itself.
     if (!partial.open())
-        return false;
+        return ExportResult(ExportResult::Failure::CannotCreate, partial.errorString());
+    cleanup.emplace(partial.fileName());
     partial.close();
     PdfBandPrinter printer;
-    if (!writeInto(printer, partial.fileName()) || !isCompletePdf(partial.fileName()))
-        return false;
+    if (const ExportResult drawn = writeInto(printer, partial.fileName()); !drawn)
+        return drawn;
+    if (!isCompletePdf(partial.fileName()))
+        return whyCutShort(partial.fileName());
     if (!printer.hasDeferredBands())
-        return replaceFile(path, partial.fileName());
-    return writeWithBands(printer, path, partial.fileName());
+        return replaceFile(target.filePath(), partial.fileName());
+    return writeWithBands(printer, target.filePath(), partial.fileName());
 }
 
 QString PdfExporter::folderToRemember(const QString &fileName)
@@ -56,14 +68,18 @@ QString PdfExporter::folderToRemember(const QString &fileName)
     return slash > 0 ? fileName.left(slash) : QString();
 }
 
-bool PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
+ExportResult PdfExporter::writeInto(QPrinter &printer, const QString &fileName) const
 {
     setUpPrinter(printer, fileName);
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return ExportResult(ExportResult::Failure::CannotCreate,
+                            QStringLiteral("the printer cannot open its file"));
     const bool allPages = writePages(painter, printer);
-    return painter.end() && allPages && printer.printerState() != QPrinter::Error;
+    const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
+    if (!allPages)
+        return ExportResult(ExportResult::Failure::Stopped);
+    return ended ? ExportResult() : whyCutShort(fileName);
 }
 
 void PdfExporter::setUpPrinter(QPrinter &printer, const QString &fileName)
@@ -83,37 +99,67 @@ bool PdfExporter::isCompletePdf(const QString &fileName)
     return file.readAll().contains(endOfFileMarker);
 }
 
-bool PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
-                                 const QString &source)
+ExportResult PdfExporter::whyCutShort(const QString &fileName)
+{
+    // The printer says nothing of a write that failed; writing to its file once more meets
+    // the same full disk or size limit and tells which it is.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return ExportResult(ExportResult::Failure::WriteFailed, file.errorString());
+    const QByteArray probe(probeBytes, '\n');
+    if (!writeWhole(&file, probe.constData(), probe.size()))
+        return ExportResult::fromWriteError(file);
+    return ExportResult(ExportResult::Failure::WriteFailed,
+                        QStringLiteral("the printer's file ended short"));
+}
+
+ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                                         const QString &source)
 {
     // The printer's file holds only placeholders for the bands, so it is small; the bands
     // go from the printer's band store into the target, which stays whole until the file is
     // complete.
     QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
     QSaveFile output(target);
-    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
-        return false;
-    if (!printer.substituteBands(input.readAll(), &output)) {
+    if (!output.open(QIODevice::WriteOnly))
+        return ExportResult(ExportResult::Failure::CannotCreate, output.errorString());
+    const ExportResult substituted = printer.substituteBands(input.readAll(), &output);
+    // A failed write into the target is told best by the commit, which then discards it.
+    if (!substituted && output.error() == QFileDevice::NoError) {
         output.cancelWriting();
-        return false;
+        return substituted;
     }
-    return output.commit();
+    return committed(output);
 }
 
-bool PdfExporter::replaceFile(const QString &target, const QString &source)
+ExportResult PdfExporter::replaceFile(const QString &target, const QString &source)
 {
     // QFile::rename refuses to overwrite; QSaveFile replaces the target in one step on every
     // platform, so the old file stays whole until the new one is complete.
     QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
     QSaveFile output(target);
-    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
-        return false;
+    if (!output.open(QIODevice::WriteOnly))
+        return ExportResult(ExportResult::Failure::CannotCreate, output.errorString());
     while (!input.atEnd()) {
         const QByteArray chunk = input.read(copyChunkBytes);
-        if (chunk.isEmpty() || output.write(chunk) != chunk.size()) {
-            output.cancelWriting();
+        if (chunk.isEmpty())
+            return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
+        // QSaveFile keeps a failed write in mind and refuses the commit.
+        if (!writeWhole(&output, chunk.constData(), chunk.size()))
             break;
-        }
     }
-    return output.commit();
+    return committed(output);
+}
+
+ExportResult PdfExporter::committed(QSaveFile &output)
+{
+    // QSaveFile gives the system's reason for a failed write only when the commit fails:
+    // the write itself reports an unknown error.
+    if (output.commit())
+        return ExportResult();
+    return ExportResult::fromWriteError(output);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/exportresult.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,7 @@
 class PdfBandPrinter;
 class QPainter;
 class QPrinter;
+class QSaveFile;
 
 /**
  * Writes an A4 portrait PDF through a high-resolution printer, all or nothing: the printer
@@ -25,10 +28,11 @@ public:
     explicit PdfExporter(PageWriter writePages);
 
     /**
-     * Writes the PDF to \a path. Returns whether \a path now holds the complete file; a
-     * stopped job leaves \a path as it was.
+     * Writes the PDF to \a path, or through the link \a path is to the file it names. A
+     * failed or stopped export leaves \a path as it was and says why; a target that is not a
+     * regular file (a device, FIFO or socket) or a link to nothing is refused untouched.
      */
-    bool write(const QString &path) const;
+    ExportResult write(const QString &path) const;
 
     /**
      * The folder of \a fileName worth remembering for the next export: everything before
@@ -37,12 +41,14 @@ public:
     static QString folderToRemember(const QString &fileName);
 
 private:
-    bool writeInto(QPrinter &printer, const QString &fileName) const;
+    ExportResult writeInto(QPrinter &printer, const QString &fileName) const;
     static void setUpPrinter(QPrinter &printer, const QString &fileName);
     static bool isCompletePdf(const QString &fileName);
-    static bool replaceFile(const QString &target, const QString &source);
-    static bool writeWithBands(const PdfBandPrinter &printer, const QString &target,
-                               const QString &source);
+    static ExportResult whyCutShort(const QString &fileName);
+    static ExportResult replaceFile(const QString &target, const QString &source);
+    static ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                                       const QString &source);
+    static ExportResult committed(QSaveFile &output);
 
     PageWriter writePages;
 };

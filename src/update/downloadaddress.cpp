@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -61,4 +62,20 @@ QString DownloadAddress::savedFileName(const QUrl &url, const QString &version)
     if (isDeviceName(name))
         name.prepend(QLatin1Char('_'));
     return name;
+}
+
+QString DownloadAddress::freeFilePath(const QString &path)
+{
+    const QFileInfo target(path);
+    // A dangling link counts as taken: writing through it would land somewhere else.
+    if (!target.exists() && !target.isSymLink())
+        return path;
+    const QString suffix =
+            target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    const QString stem = target.path() + QLatin1Char('/') + target.completeBaseName();
+    for (int n = 1;; ++n) {
+        const QFileInfo candidate(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        if (!candidate.exists() && !candidate.isSymLink())
+            return candidate.filePath();
+    }
 }

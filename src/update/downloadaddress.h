@@ -31,4 +31,7 @@ public:
      * fallback name for \a version when that leaves nothing.
      */
     static QString savedFileName(const QUrl &url, const QString &version);
+
+    /** \a path when nothing is there, otherwise the first free "NAME (N).SUFFIX" beside it. */
+    static QString freeFilePath(const QString &path);
 };

@@ -2,6 +2,7 @@
 
 #include "app/buildconfig.h"
 #include "update/downloaddialogmetrics.h"
+#include "update/releasetext.h"
 #include "widgets/screenscale.h"
 
 #include <QDateTime>
@@ -59,6 +60,9 @@ constexpr qsizetype changeLogLineLimit = 50;
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Versions, notes, checksums and error texts come from the release host: markup in them
+    // is shown as it is, never rendered.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
 }
@@ -104,10 +108,12 @@ void DownloadUpdateDialog::setupUi()
                              QStringLiteral("font-size: 18pt; font-weight: 600; color: #1d1d1f; "
                                             "margin-bottom: 8px;"),
                              this);
-    availableLabel = styledLabel(tr("Pagivo %1 现已可用！").arg(info.latestVersion),
-                                 QStringLiteral("font-size: 15pt; font-weight: 500; color: "
-                                                "#1d1d1f; margin-bottom: 16px;"),
-                                 this);
+    availableLabel = styledLabel(
+            tr("Pagivo %1 现已可用！")
+                    .arg(ReleaseText::capped(info.latestVersion, ReleaseText::lineLimit)),
+            QStringLiteral("font-size: 15pt; font-weight: 500; color: "
+                           "#1d1d1f; margin-bottom: 16px;"),
+            this);
     auto *currentVersionLabel =
             styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
@@ -412,13 +418,16 @@ void DownloadUpdateDialog::showDownloadResult()
         md5Label->setText(tr("MD5校验：失败 ✗"));
         md5Label->setStyleSheet(checksumFailedStyle);
     }
-    fileLocationLabel->setText(tr("文件位置：%1").arg(downloadedFilePath));
+    // A file that failed its check is not kept: there is nothing to show in the folder.
+    const bool kept = !downloadedFilePath.isEmpty();
+    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(downloadedFilePath)
+                                    : tr("未通过校验的文件已删除。"));
     fileLocationLabel->show();
 
     updateNowButton->setVisible(!checksumVerified);
     skipVersionButton->hide();
     remindLaterButton->hide();
-    openFolderButton->show();
+    openFolderButton->setVisible(kept);
     closeButton->show();
     if (checksumVerified) {
         closeButton->setText(tr("安装更新"));

@@ -55,8 +55,9 @@ private slots:
 public slots:
     /** \a progress in percent; \a total is -1 when the size is not reported. */
     void onDownloadProgress(int progress, qlonglong received, qlonglong total);
-    /** The installer is saved at \a filePath; \a md5 is the MD5 of the bytes received, as
-        lower-case hexadecimal. */
+    /** The installer is saved at \a filePath, or was removed for failing its check when
+        \a filePath is empty; \a md5 is the MD5 of the bytes received, as lower-case
+        hexadecimal. */
     void onDownloadFinished(const QString &filePath, const QString &md5);
     void onDownloadError(const QString &error);
 

@@ -1,13 +1,18 @@
 #include "update/installerdownload.h"
 
 #include "app/buildconfig.h"
+#include "update/downloadaddress.h"
+#include "update/downloadupdatedialog.h"
+#include "update/releasetext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -15,6 +20,9 @@ namespace {
 // What Qt may hold between two reads, so that a fast server cannot fill memory while the
 // disk catches up.
 constexpr qint64 replyBufferSize = 256 * 1024;
+
+// What a reason phrase from the server may add to a message.
+constexpr qsizetype reasonLimit = 80;
 
 /** The first byte of a "bytes first-last/size" Content-Range, or -1. */
 qint64 rangeStart(const QByteArray &contentRange)
@@ -47,11 +55,21 @@ void InstallerDownload::setTransferTimeout(int ms)
     transferTimeoutMs = ms;
 }
 
-void InstallerDownload::start(const QUrl &url, const QString &savePath)
+qint64 InstallerDownload::sizeLimit(qint64 expectedSize)
+{
+    // Room for a manifest that rounds its sizes.
+    return expectedSize > 0 ? expectedSize + expectedSize / 100 + 4096 : -1;
+}
+
+void InstallerDownload::start(const QUrl &url, const QString &savePath, const QString &expectedMd5,
+                              qint64 expectedSize)
 {
     dropReply();
     this->url = url;
-    this->savePath = savePath;
+    // An installer that cannot be checked must not take the place of one the user has.
+    this->savePath = expectedMd5.isEmpty() ? DownloadAddress::freeFilePath(savePath) : savePath;
+    this->expectedMd5 = expectedMd5;
+    this->expectedSize = expectedSize;
     serverTakesRanges = false;
     if (!restartFile()) {
         fail(saveError());
@@ -67,7 +85,7 @@ void InstallerDownload::togglePause()
     if (reply) {
         // Keep what has arrived: it is where a range request continues.
         if (!writeAvailable()) {
-            fail(saveError());
+            fail(writeError);
             return;
         }
         dropReply();
@@ -133,7 +151,7 @@ void InstallerDownload::onMetaDataChanged()
 void InstallerDownload::onReadyRead()
 {
     if (!writeAvailable())
-        fail(saveError());
+        fail(writeError);
 }
 
 void InstallerDownload::onReplyProgress(qint64 received, qint64 total)
@@ -144,17 +162,29 @@ void InstallerDownload::onReplyProgress(qint64 received, qint64 total)
 
 void InstallerDownload::onFinished()
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+    if (reply->error() != QNetworkReply::NoError || !bodyIsFile) {
+        // Qt reports no error for an answer such as 300 or 304; its body is no installer.
+        fail(replyError());
         return;
     }
-    if (!writeAvailable() || !file->commit()) {
-        fail(saveError());
+    if (!writeAvailable()) {
+        fail(writeError.isEmpty() ? saveError() : writeError);
         return;
     }
     dropReply();
+    const QString md5Hex = QString::fromLatin1(md5.result().toHex());
+    if (!expectedMd5.isEmpty() && !DownloadUpdateDialog::verifyChecksum(md5Hex, expectedMd5)) {
+        // Dropping the file uncommitted removes it; whatever had the name keeps it.
+        file.reset();
+        emit finished(QString(), md5Hex);
+        return;
+    }
+    if (!file->commit()) {
+        fail(saveError());
+        return;
+    }
     file.reset();
-    emit finished(savePath, QString::fromLatin1(md5.result().toHex()));
+    emit finished(savePath, md5Hex);
 }
 
 bool InstallerDownload::restartFile()
@@ -162,7 +192,9 @@ bool InstallerDownload::restartFile()
     file = std::make_unique<QSaveFile>(savePath);
     md5.reset();
     written = 0;
-    return file->open(QIODevice::WriteOnly);
+    writeError.clear();
+    // Unbuffered: a full disk is reported by the write that meets it, with its reason.
+    return file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 bool InstallerDownload::writeAvailable()
@@ -170,9 +202,18 @@ bool InstallerDownload::writeAvailable()
     const QByteArray data = reply->readAll();
     if (!bodyIsFile)
         return true;
+    const qint64 maximumSize = sizeLimit(expectedSize);
+    if (maximumSize >= 0 && written + data.size() > maximumSize) {
+        writeError = QCoreApplication::translate("MainWindow", "数据超过安装包大小 %1")
+                             .arg(DownloadUpdateDialog::formatFileSize(expectedSize));
+        return false;
+    }
     md5.addData(data);
     written += data.size();
-    return file->write(data) == data.size();
+    if (file->write(data) == data.size())
+        return true;
+    writeError = saveError();
+    return false;
 }
 
 void InstallerDownload::dropReply()
@@ -197,4 +238,26 @@ void InstallerDownload::fail(const QString &error)
 QString InstallerDownload::saveError() const
 {
     return QCoreApplication::translate("MainWindow", "无法保存文件: %1").arg(file->errorString());
+}
+
+QString InstallerDownload::replyError() const
+{
+    // Every reply this object aborts itself is disconnected first, so a cancelled one is the
+    // transfer time-out at work.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return QCoreApplication::translate("MainWindow", "服务器 %1 秒没有发送数据")
+                .arg(std::max(1, (transferTimeoutMs + 500) / 1000));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 || (status > 0 && status < 200)) {
+        const QString reason =
+                ReleaseText::capped(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                            .toString()
+                                            .simplified(),
+                                    reasonLimit);
+        return QCoreApplication::translate("MainWindow", "服务器返回 %1 %2")
+                .arg(status)
+                .arg(reason)
+                .trimmed();
+    }
+    return reply->errorString();
 }

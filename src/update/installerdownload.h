@@ -13,10 +13,12 @@ class QNetworkAccessManager;
 class QSaveFile;
 
 /**
- * One installer transfer: the bytes go into a QSaveFile as they arrive and through an MD5 on
- * the way, so memory stays flat whatever the size, and the file replaces an existing one only
- * once the transfer has ended cleanly. A paused transfer continues with an HTTP range request
- * where the server announced that it serves ranges, and starts the file again otherwise.
+ * One installer transfer: the bytes go into a QSaveFile, a temporary file beside the target,
+ * as they arrive and through an MD5 on the way, so memory stays flat whatever the size. The
+ * file takes its name only once the transfer has ended cleanly and its MD5 is the expected
+ * one; until then a file already at that name stays as it was. A paused transfer continues
+ * with an HTTP range request where the server announced that it serves ranges, and starts the
+ * file again otherwise.
  */
 class InstallerDownload : public QObject
 {
@@ -31,10 +33,19 @@ public:
     void setTransferTimeout(int ms);
 
     /**
-     * Fetches \a url into \a savePath. A transfer still running or paused is abandoned
-     * without being reported, and what it had written is discarded.
+     * Fetches \a url into \a savePath. The file is kept only when its MD5 is \a expectedMd5
+     * (hexadecimal, any letter case). Without an expected MD5 nothing can be checked: the file
+     * is kept, beside an existing one of that name rather than over it. A server that sends
+     * more than \a expectedSize bytes (0: not known) is stopped there. A transfer still
+     * running or paused is abandoned without being reported, and what it had written is
+     * discarded.
      */
-    void start(const QUrl &url, const QString &savePath);
+    void start(const QUrl &url, const QString &savePath, const QString &expectedMd5,
+               qint64 expectedSize = 0);
+
+    /** The most a transfer may write for an installer of \a expectedSize bytes: the size and
+        a small margin; no limit (-1) when the size is not known. */
+    static qint64 sizeLimit(qint64 expectedSize);
 
     /** Pauses a running transfer or resumes a paused one; does nothing otherwise. */
     void togglePause();
@@ -47,7 +58,8 @@ signals:
     /** \a received and \a total count from the start of the file; \a total is -1 when the
         server gave no size. */
     void progress(qint64 received, qint64 total);
-    /** The file is complete at \a path; \a md5 is its MD5 as lower-case hexadecimal. */
+    /** The transfer is complete and \a md5 is its MD5 as lower-case hexadecimal; the file is
+        at \a path, or \a path is empty when it failed the check and was removed. */
     void finished(const QString &path, const QString &md5);
     /** The transfer failed with the text \a error; no file was written. */
     void failed(const QString &error);
@@ -65,6 +77,7 @@ private:
     void dropReply();
     void fail(const QString &error);
     QString saveError() const;
+    QString replyError() const;
 
     QNetworkAccessManager *manager;
     /** Guarded: the manager deletes its replies when it goes first. */
@@ -73,6 +86,11 @@ private:
     QCryptographicHash md5 {QCryptographicHash::Md5};
     QUrl url;
     QString savePath;
+    QString expectedMd5;
+    /** The installer's size as the release gives it; 0 when not known. */
+    qint64 expectedSize = 0;
+    /** Why the first write failed: a buffered file forgets it before the commit. */
+    QString writeError;
     /** Bytes written to the file so far. */
     qint64 written = 0;
     /** Where the current reply's body starts in the file. */

@@ -2,6 +2,7 @@
 
 #include "app/buildconfig.h"
 #include "update/downloadupdatedialog.h"
+#include "update/releasetext.h"
 #include "update/updatedialog.h"
 
 #include <QJsonArray>
@@ -11,10 +12,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
-#include <QTextDocumentFragment>
 #include <QVersionNumber>
 #include <QtDebug>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -32,14 +33,6 @@ QJsonObject platformEntry(const QJsonObject &release)
             return entry;
     }
     return {};
-}
-
-/** The release notes as the change log of the download dialog: lines of plain text. */
-QString plainChangeLog(const QString &description)
-{
-    if (!Qt::mightBeRichText(description))
-        return description;
-    return QTextDocumentFragment::fromHtml(description).toPlainText();
 }
 
 } // namespace
@@ -114,11 +107,13 @@ void SimpleUpdater::onUpdateCheckFinished()
     if (!currentReply)
         return;
     QNetworkReply *reply = std::exchange(currentReply, nullptr);
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = std::exchange(manifestBody, {}) + reply->readAll();
     reply->deleteLater();
-
-    if (error != QNetworkReply::NoError || !parseReleaseManifest(body))
+    QByteArray body = std::exchange(manifestBody, {});
+    // A failed reply is closed, and reading it would only earn a warning.
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    body += reply->readAll();
+    if (!parseReleaseManifest(body))
         return;
     const bool newer = isNewerVersion(latestRelease.version, QString::fromLatin1(appVersion));
     reportRelease(newer);
@@ -138,8 +133,10 @@ void SimpleUpdater::reportRelease(bool newer)
     const QString size = latestRelease.fileSize > 0
             ? DownloadUpdateDialog::formatFileSize(latestRelease.fileSize)
             : QString();
+    emit installerSizeReceived(std::max<qint64>(0, latestRelease.fileSize));
     emit versionInfoReceived(latestRelease.version, newer, latestRelease.downloadUrl,
-                             plainChangeLog(latestRelease.description), latestRelease.md5, size);
+                             ReleaseText::plainText(latestRelease.description), latestRelease.md5,
+                             size);
 }
 
 void SimpleUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -162,13 +159,20 @@ bool SimpleUpdater::isNewerVersion(const QString &releaseVersion, const QString 
 
 bool SimpleUpdater::parseReleaseManifest(const QByteArray &manifest)
 {
+    const std::optional<ReleaseInfo> release = readRelease(manifest);
+    if (!release)
+        return false;
+    latestRelease = *release;
+    return true;
+}
+
+std::optional<ReleaseInfo> SimpleUpdater::readRelease(const QByteArray &manifest)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(manifest, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return false;
+        return std::nullopt;
     const QJsonArray releases = document.object().value(QLatin1String("releases")).toArray();
-    if (releases.isEmpty())
-        return false;
 
     // The manifest lists its newest release first, so the first match is the one on offer.
     for (const QJsonValue &value : releases) {
@@ -176,16 +180,18 @@ bool SimpleUpdater::parseReleaseManifest(const QByteArray &manifest)
         const QJsonObject platform = platformEntry(release);
         if (platform.isEmpty())
             continue;
-        latestRelease.version = release.value(QLatin1String("version")).toString();
-        latestRelease.title = release.value(QLatin1String("title")).toString();
-        latestRelease.description = release.value(QLatin1String("description")).toString();
-        latestRelease.releaseDate = release.value(QLatin1String("releaseDate")).toString();
-        latestRelease.isForced = release.value(QLatin1String("isForced")).toBool(false);
-        latestRelease.platform = currentPlatformName;
-        latestRelease.downloadUrl = platform.value(QLatin1String("downloadUrl")).toString();
-        latestRelease.fileSize = platform.value(QLatin1String("fileSize")).toVariant().toLongLong();
-        latestRelease.md5 = platform.value(QLatin1String("md5")).toString();
-        return true;
+        ReleaseInfo info;
+        info.version = release.value(QLatin1String("version")).toString();
+        info.title = release.value(QLatin1String("title")).toString();
+        info.description = release.value(QLatin1String("description")).toString();
+        info.releaseDate = release.value(QLatin1String("releaseDate")).toString();
+        info.isForced = release.value(QLatin1String("isForced")).toBool(false);
+        info.platform = currentPlatformName;
+        info.downloadUrl = platform.value(QLatin1String("downloadUrl")).toString();
+        info.fileSize = platform.value(QLatin1String("fileSize")).toVariant().toLongLong();
+        info.md5 = platform.value(QLatin1String("md5")).toString();
+        // Cut before anything else sees them: a field of a megabyte stalls every widget.
+        return ReleaseText::capped(info);
     }
-    return false;
+    return std::nullopt;
 }

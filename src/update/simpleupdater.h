@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -49,7 +51,17 @@ public:
      */
     bool parseReleaseManifest(const QByteArray &manifest);
 
+    /**
+     * The first release of \a manifest that has an entry for this platform, its text fields
+     * capped as ReleaseText::capped() does; none for a body that is not JSON, has no releases
+     * or has no release for this platform. Reads nothing but \a manifest.
+     */
+    static std::optional<ReleaseInfo> readRelease(const QByteArray &manifest);
+
 signals:
+    /** The installer size in bytes of the release a check read, 0 when the manifest gives
+        none; sent just before versionInfoReceived(). */
+    void installerSizeReceived(qint64 bytes);
     /**
      * The release a check read, newer or not: its version, whether it is newer than the
      * running version, the installer address, the change log as plain text, the installer's

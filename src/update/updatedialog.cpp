@@ -1,6 +1,8 @@
 #include "update/updatedialog.h"
 
 #include "update/downloadaddress.h"
+#include "update/releasenotesdocument.h"
+#include "update/releasetext.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -26,7 +28,11 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::setupUi()
 {
-    titleLabel = new QLabel(QStringLiteral("发现新版本 %1").arg(releaseInfo.version), this);
+    titleLabel = new QLabel(
+            QStringLiteral("发现新版本 %1")
+                    .arg(ReleaseText::capped(releaseInfo.version, ReleaseText::lineLimit)),
+            this);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
 
     iconLabel = new QLabel(this);
@@ -35,6 +41,11 @@ void UpdateDialog::setupUi()
     iconLabel->setPixmap(updateIconPixmap());
 
     notesBrowser = new QTextBrowser(this);
+    // The notes come from the release host: nothing they name is loaded, and a link goes
+    // to the browser instead of being opened in here, where a local file would show.
+    notesBrowser->setDocument(new ReleaseNotesDocument(notesBrowser));
+    notesBrowser->setOpenLinks(false);
+    connect(notesBrowser, &QTextBrowser::anchorClicked, this, &UpdateDialog::onNotesLinkClicked);
     notesBrowser->setHtml(buildReleaseNotesHtml(releaseInfo));
     notesBrowser->setMaximumHeight(200);
 
@@ -93,10 +104,16 @@ void UpdateDialog::applyStyles()
 
 QString UpdateDialog::buildReleaseNotesHtml(const ReleaseInfo &info)
 {
-    QString html = QStringLiteral("<h3>%1</h3>").arg(info.title);
+    // Each field on its own, so that none can close the element around it.
+    const auto line = [](const QString &text) {
+        return ReleaseText::safeHtml(ReleaseText::capped(text, ReleaseText::lineLimit));
+    };
+    QString html = QStringLiteral("<h3>%1</h3>").arg(line(info.title));
     if (!info.releaseDate.isEmpty())
-        html += QStringLiteral("<p><b>发布日期：</b>%1</p>").arg(info.releaseDate);
-    html += QStringLiteral("<p>%1</p>").arg(info.description);
+        html += QStringLiteral("<p><b>发布日期：</b>%1</p>").arg(line(info.releaseDate));
+    html += QStringLiteral("<p>%1</p>")
+                    .arg(ReleaseText::safeHtml(
+                            ReleaseText::capped(info.description, ReleaseText::notesLimit)));
     return html;
 }
 
@@ -123,6 +140,12 @@ void UpdateDialog::onDownloadClicked()
     if (DownloadAddress::isWebAddress(url))
         QDesktopServices::openUrl(url);
     accept();
+}
+
+void UpdateDialog::onNotesLinkClicked(const QUrl &url)
+{
+    if (DownloadAddress::isWebAddress(url))
+        QDesktopServices::openUrl(url);
 }
 
 void UpdateDialog::onRemindLaterClicked()

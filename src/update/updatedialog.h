@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+class QUrl;
 
 /**
  * The notice of a newer release: its version and notes, with the choices to open the
@@ -21,8 +22,8 @@ public:
     explicit UpdateDialog(const ReleaseInfo &info, QWidget *parent = nullptr);
     ~UpdateDialog() override;
 
-    /** The release notes as HTML. The manifest's texts are inserted as they are, so its
-        markup is rendered. */
+    /** The release notes as HTML. The manifest's markup is rendered as far as
+        ReleaseText::safeHtml() keeps it, each field capped to its length. */
     static QString buildReleaseNotesHtml(const ReleaseInfo &info);
 
     /** The 64 by 64 picture of the notice: a blue disc with a white arrow pointing up. */
@@ -32,6 +33,8 @@ private slots:
     void onDownloadClicked();
     void onRemindLaterClicked();
     void onSkipVersionClicked();
+    /** A link in the notes: web addresses open in the browser, anything else does nothing. */
+    void onNotesLinkClicked(const QUrl &url);
 
 private:
     void setupUi();

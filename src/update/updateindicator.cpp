@@ -9,6 +9,8 @@
 void UpdateIndicator::showOffer(QLabel *label, QPushButton *button, const QString &latestVersion)
 {
     const QString running = QString::fromLatin1(appVersion);
+    // The version comes from the release host.
+    label->setTextFormat(Qt::PlainText);
     label->setText(QStringLiteral("v%1→v%2").arg(running, latestVersion));
     label->setStyleSheet(QStringLiteral(
             "QLabel {     color: #FF9F0A;     font-size: 12px;     font-weight: 500;     "

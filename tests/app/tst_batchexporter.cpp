@@ -1,16 +1,23 @@
 #include "output/popplerpdf.h"
+#include "support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocalServer>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -19,6 +26,14 @@ QByteArray contentsOf(const QString &fileName)
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+bool writeFile(const QString &fileName, const QByteArray &contents)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+const QByteArray earlierPdf = "%PDF-1.4 the user's earlier export\n%%EOF\n";
 
 } // namespace
 
@@ -42,7 +57,10 @@ private slots:
     void trimCutsBorders();
     void pageNumbersOnEverySheet_data();
     void pageNumbersOnEverySheet();
-    void failedExportKeepsEarlierPdf();
+    void outputTargets_data();
+    void outputTargets();
+    void interruptedExportKeepsEarlierPdf_data();
+    void interruptedExportKeepsEarlierPdf();
 
 private:
     struct Run
@@ -50,8 +68,13 @@ private:
         int status = -1;
         QString output;
     };
-    /** Runs the program in the row's folder; \a fileSizeLimit > 0 caps every file it writes. */
+    /**
+     * Runs the program in the row's folder; \a fileSizeLimit > 0 caps every file it writes,
+     * as ulimit -f does.
+     */
     Run run(const QStringList &arguments, qint64 fileSizeLimit = 0) const;
+    /** Starts the program in the row's folder as run() does, without waiting for it. */
+    void start(QProcess &process, const QStringList &arguments, qint64 fileSizeLimit = 0) const;
     /** "name:pages" for every file in the row's out folder, by name. */
     QStringList pdfsWritten() const;
     QString out(const QString &name) const { return rowDir + QStringLiteral("/out/") + name; }
@@ -141,8 +164,8 @@ QImage tst_BatchExporter::textImage(int width, int height, int border)
     return image;
 }
 
-tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
-                                              qint64 fileSizeLimit) const
+void tst_BatchExporter::start(QProcess &process, const QStringList &arguments,
+                              qint64 fileSizeLimit) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -152,19 +175,26 @@ tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
                        root.filePath(QStringLiteral("home/config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
 
-    QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(rowDir);
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (fileSizeLimit > 0) {
-        // A full disk, as the program sees it: writes beyond the limit fail with EFBIG.
+        // The limit a shell sets, with the signal it sends left at its default: unless the
+        // program guards against it, it ends the program at the first write past the limit.
         process.setChildProcessModifier([fileSizeLimit] {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
     process.start(program, arguments);
+}
+
+tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
+                                              qint64 fileSizeLimit) const
+{
+    QProcess process;
+    start(process, arguments, fileSizeLimit);
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;
@@ -240,10 +270,10 @@ void tst_BatchExporter::commandLines_data()
     QTest::newRow("damaged among good")
             << QStringList {o, "out", "long.png", "damaged.png", "short.png"} << 1
             << QStringList {"long.pdf:9", "short.pdf:2"}
-            << "damaged.png: unreadable, unsupported or damaged image\n";
+            << "damaged.png: damaged image, its data is incomplete or broken\n";
     QTest::newRow("quiet still reports failures")
             << QStringList {"-q", o, "out", "damaged.png", "short.png"} << 1
-            << QStringList {"short.pdf:2"} << "damaged.png: unreadable";
+            << QStringList {"short.pdf:2"} << "damaged.png: damaged image";
     QTest::newRow("image too small") << QStringList {o, "out", "tiny.png"} << 1 << QStringList()
                                      << "tiny.png: image too small";
     QTest::newRow("missing image") << QStringList {o, "out", "gone.png"} << 1 << QStringList()
@@ -454,24 +484,203 @@ void tst_BatchExporter::pageNumbersOnEverySheet()
     QCOMPARE(numbered.imageSizes().count(numberSize), sheets);
 }
 
-void tst_BatchExporter::failedExportKeepsEarlierPdf()
+void tst_BatchExporter::outputTargets_data()
 {
-    const QByteArray earlier = "%PDF-1.4 the user's earlier export\n%%EOF\n";
-    {
-        QFile file(out(QStringLiteral("long.pdf")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString name250 = QString(246, QLatin1Char('n')) + QStringLiteral(".pdf");
+    const QString name255 = QString(251, QLatin1Char('n')) + QStringLiteral(".pdf");
+    // Each target is refused untouched, with the reason the export met.
+    QTest::newRow("character device")
+            << "device"
+            << "out/nul" << 1
+            << "short.png -> out/nul: not written, that is not a regular file (a device, FIFO or "
+               "socket)\n";
+    QTest::newRow("FIFO") << "fifo"
+                          << "out/pipe" << 1
+                          << "short.png -> out/pipe: not written, that is not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "out/socket" << 1
+                            << "short.png -> out/socket: not written, that is not a regular file";
+    QTest::newRow("link to the image")
+            << "link to image"
+            << "link.pdf" << 1 << "short.png -> link.pdf: not written, that is the image itself\n";
+    QTest::newRow("link in the output folder to the image")
+            << "folder link to image"
+            << "out" << 1 << "short.png -> out/short.pdf: not written, that is the image itself\n";
+    QTest::newRow("second hard link of the image")
+            << "hard link to image"
+            << "out" << 1 << "short.png -> out/short.pdf: not written, that is the image itself\n";
+    QTest::newRow("dangling link")
+            << "dangling link"
+            << "out/new.pdf" << 1
+            << "short.png -> out/new.pdf: not written, that is a link to %1, which does not exist\n";
+    // A link to an earlier PDF is followed: the PDF is replaced, the link stays.
+    QTest::newRow("link to an earlier PDF")
+            << "link to earlier PDF"
+            << "out/current.pdf" << 0 << "short.png -> out/current.pdf: 2 pages\n";
+    QTest::newRow("250-byte name") << "none"
+                                   << "out/" + name250 << 0 << "2 pages\n";
+    QTest::newRow("255-byte name") << "none"
+                                   << "out/" + name255 << 0 << "2 pages\n";
+    QTest::newRow("256-byte name")
+            << "none"
+            << "out/" + QString(252, QLatin1Char('n')) + ".pdf" << 1 << "(File name too long)\n";
+    QTest::newRow("read-only folder")
+            << "read-only folder"
+            << "out/ro/short.pdf" << 1
+            << "short.png -> out/ro/short.pdf: no file can be made in folder out/ro (Read-only "
+               "file system)\n";
+    QTest::newRow("full disk") << "full disk"
+                               << "out/full/long.pdf" << 1
+                               << "long.png -> out/full/long.pdf: disk full\n";
+    QTest::newRow("file-size limit")
+            << "file-size limit"
+            << "out/long.pdf" << 1
+            << "long.png -> out/long.pdf: the PDF could not be written (File too large)\n";
+}
+
+void tst_BatchExporter::outputTargets()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    const QString outDir = rowDir + QStringLiteral("/out");
+    QString input = QStringLiteral("short.png");
+    qint64 fileSizeLimit = 0;
+    std::unique_ptr<QLocalServer> socket;
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    // What the out folder (or the small file system in it) holds afterwards.
+    QString listed = outDir;
+    QStringList expected;
+    QByteArray earlierAfterwards;
+    if (fixture == "device") {
+        // The system's /dev/null, under another name: replacing it would harm nothing.
+        QCOMPARE(::mknod(QFile::encodeName(out("nul")).constData(), S_IFCHR | 0666, makedev(1, 3)),
+                 0);
+        expected << "nul";
+    } else if (fixture == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(out("pipe")).constData(), 0666), 0);
+        expected << "pipe";
+    } else if (fixture == "socket") {
+        socket = std::make_unique<QLocalServer>();
+        socket->setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY(socket->listen(out("socket")));
+        expected << "socket";
+    } else if (fixture == "link to image") {
+        QVERIFY(QFile::link(QStringLiteral("short.png"), rowDir + QStringLiteral("/link.pdf")));
+        listed = rowDir;
+    } else if (fixture == "folder link to image") {
+        QVERIFY(QFile::link(QStringLiteral("../short.png"), out("short.pdf")));
+        expected << "short.pdf";
+    } else if (fixture == "hard link to image") {
+        QCOMPARE(::link(QFile::encodeName(rowDir + "/short.png").constData(),
+                        QFile::encodeName(out("short.pdf")).constData()),
+                 0);
+        expected << "short.pdf";
+    } else if (fixture == "dangling link") {
+        QVERIFY(QFile::link(rowDir + QStringLiteral("/nowhere.pdf"), out("new.pdf")));
+        message = message.arg(rowDir + QStringLiteral("/nowhere.pdf"));
+        expected << "new.pdf";
+    } else if (fixture == "link to earlier PDF") {
+        QVERIFY(writeFile(out("earlier.pdf"), earlierPdf));
+        QVERIFY(QFile::link(QStringLiteral("earlier.pdf"), out("current.pdf")));
+        expected << "current.pdf"
+                 << "earlier.pdf";
+    } else if (fixture == "read-only folder" || fixture == "full disk") {
+        if (!SmallFileSystem::canMount())
+            QSKIP("mounting a small file system needs root");
+        const bool full = fixture == "full disk";
+        listed = out(full ? "full" : "ro");
+        fileSystem = std::make_unique<SmallFileSystem>(listed, full ? "40k" : "1m");
+        QVERIFY(fileSystem->isMounted());
+        const QString earlier = listed + (full ? "/long.pdf" : "/short.pdf");
+        QVERIFY(writeFile(earlier, earlierPdf));
+        QVERIFY(full || fileSystem->makeReadOnly());
+        earlierAfterwards = earlierPdf;
+        expected << QFileInfo(earlier).fileName();
+        input = QFileInfo(earlier).completeBaseName() + QStringLiteral(".png");
+    } else if (fixture == "file-size limit") {
+        QVERIFY(writeFile(out("long.pdf"), earlierPdf));
+        earlierAfterwards = earlierPdf;
+        expected << "long.pdf";
+        input = QStringLiteral("long.png");
+        fileSizeLimit = 4096;
     }
+    const QByteArray image = contentsOf(rowDir + QLatin1Char('/') + input);
+    if (status == 0 && fixture == "none")
+        expected << QFileInfo(output).fileName();
 
-    const Run result = run({"-o", "out", "long.png"}, 4096);
+    const Run result = run({QStringLiteral("-o"), output, input}, fileSizeLimit);
 
-    QCOMPARE(result.status, 1);
-    QVERIFY2(result.output.contains(
-                     QStringLiteral("long.png -> out/long.pdf: the PDF could not be written")),
-             qPrintable(result.output));
-    QCOMPARE(contentsOf(out(QStringLiteral("long.pdf"))), earlier);
-    QCOMPARE(QDir(rowDir + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
-             QStringList {"long.pdf"});
+    QVERIFY2(result.output.contains(message), qPrintable(result.output));
+    QCOMPARE(result.status, status);
+    QCOMPARE(contentsOf(rowDir + QLatin1Char('/') + input), image);
+    if (listed != rowDir) {
+        QCOMPARE(QDir(listed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                        | QDir::NoDotAndDotDot),
+                 expected);
+    }
+    if (!earlierAfterwards.isEmpty())
+        QCOMPARE(contentsOf(listed + QLatin1Char('/') + expected.first()), earlierAfterwards);
+    const QFileInfo target(rowDir + QLatin1Char('/') + output);
+    if (fixture == "device")
+        QVERIFY(target.exists() && !target.isFile() && !target.isSymLink());
+    if (fixture == "fifo")
+        QVERIFY(target.exists() && !target.isFile());
+    if (fixture == "dangling link")
+        QVERIFY(!QFileInfo::exists(rowDir + QStringLiteral("/nowhere.pdf")));
+    if (fixture == "link to earlier PDF") {
+        QVERIFY(target.isSymLink());
+        QCOMPARE(PopplerPdf(out("earlier.pdf")).pageCount(), 2);
+    }
+    if (status == 0 && fixture == "none")
+        QCOMPARE(PopplerPdf(target.filePath()).pageCount(), 2);
+}
+
+void tst_BatchExporter::interruptedExportKeepsEarlierPdf_data()
+{
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_BatchExporter::interruptedExportKeepsEarlierPdf()
+{
+    QFETCH(int, signal);
+
+    // 60000 rows with an alpha channel: Qt encodes its 43 pages on the drawing thread, so
+    // the write phase lasts long enough to be interrupted in.
+    const QString slow = rowDir + QStringLiteral("/slow.png");
+    QImage image = textImage(1000, 60000, 0).convertToFormat(QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 255, 255, 128));
+    QVERIFY(image.save(slow));
+    QVERIFY(writeFile(out("slow.pdf"), earlierPdf));
+
+    QProcess process;
+    start(process, {QStringLiteral("-o"), QStringLiteral("out"), slow});
+    QVERIFY(process.waitForStarted());
+    const QDir outDir(rowDir + QStringLiteral("/out"));
+    const auto writing = [&outDir] {
+        return !outDir.entryList({QStringLiteral(".slow.pdf.*.part")}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+    };
+    QVERIFY2(QTest::qWaitFor(writing, 60000), "the export never began to write");
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+
+    QVERIFY(process.waitForFinished(60000));
+    // Ended by the signal itself, as a shell expects of a program it interrupts.
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(outDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {"slow.pdf"});
+    QCOMPARE(contentsOf(out("slow.pdf")), earlierPdf);
 }
 
 QTEST_GUILESS_MAIN(tst_BatchExporter)

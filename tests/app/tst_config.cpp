@@ -9,7 +9,59 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_LINUX
+/** Why the last system call failed, for a test's failure message. */
+QByteArray systemError(const char *call)
+{
+    return QByteArray(call) + ": " + std::strerror(errno);
+}
+
+/**
+ * Binds \a folder read-only onto itself, as a read-only medium holds a portable copy: root
+ * writes through permission bits, but not through a read-only mount. The mount goes into a
+ * mount namespace of this process's own that propagates nothing to the machine's, so it is
+ * never seen outside the test and the kernel drops it when the process ends, even if the
+ * test dies before it unmounts. Returns the failure, or an empty text.
+ */
+QByteArray bindReadOnly(const QString &folder)
+{
+    static bool ownNamespace = false;
+    if (!ownNamespace) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return systemError("unshare");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return systemError("mount --make-rprivate /");
+        ownNamespace = true;
+    }
+    const QByteArray path = QFile::encodeName(folder);
+    if (mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return systemError("mount --bind");
+    if (mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        const QByteArray error = systemError("mount -o remount,bind,ro");
+        umount2(path.constData(), MNT_DETACH);
+        return error;
+    }
+    return {};
+}
+
+void unbind(const QString &folder)
+{
+    umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+#endif
+
+} // namespace
 
 class tst_Config : public QObject
 {
@@ -254,14 +306,27 @@ void tst_Config::fileInUse()
     if (fileExists)
         QVERIFY(writeConfigValue(program + QStringLiteral("/user.ini"), QStringLiteral("marginsc"),
                                  QStringLiteral("5")));
+    bool bound = false;
     // Writable again at the end, so that the temporary folder can be removed.
     const auto restore = qScopeGuard([&] {
+#ifdef Q_OS_LINUX
+        if (bound)
+            unbind(program);
+#endif
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     if (readOnly) {
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-        if (QFileInfo(program).isWritable())
-            QSKIP("the folder stays writable for this user (root)");
+        if (QFileInfo(program).isWritable()) {
+#ifdef Q_OS_LINUX
+            const QByteArray error = bindReadOnly(program);
+            QVERIFY2(error.isEmpty(),
+                     ("root writes through permission bits, and " + error).constData());
+            bound = true;
+#else
+            QSKIP("permission bits do not keep this user from writing the folder");
+#endif
+        }
     }
 
     const QString expected = (besideProgram ? program : user) + QStringLiteral("/user.ini");

@@ -16,6 +16,20 @@ class tst_Startup : public QObject
 private slots:
     void manifestLanguage_data();
     void manifestLanguage();
+    void noSessionNotice();
+
+private:
+    struct StartUp
+    {
+        /** The path of the first request, empty when none came. */
+        QByteArray request;
+        QByteArray standardError;
+    };
+    /**
+     * Starts the program with \a userIni beside it, waits until it asks its update host for
+     * the manifest (start-up is done by then) and stops it.
+     */
+    static StartUp startUp(const QByteArray &userIni, const QString &manifestPath);
 };
 
 void tst_Startup::manifestLanguage_data()
@@ -37,17 +51,33 @@ void tst_Startup::manifestLanguage()
     QFETCH(QByteArray, language);
     QFETCH(QByteArray, path);
 
+    QCOMPARE(startUp(language, QString::fromLatin1(path)).request, path);
+}
+
+void tst_Startup::noSessionNotice()
+{
+    // Without XDG_RUNTIME_DIR, as in a container, Qt would say so at every start.
+    const StartUp started = startUp(QByteArray(), QStringLiteral("/updates/update-config-zh.json"));
+
+    QVERIFY(!started.request.isEmpty());
+    QVERIFY2(!started.standardError.contains("XDG_RUNTIME_DIR"), started.standardError);
+}
+
+tst_Startup::StartUp tst_Startup::startUp(const QByteArray &userIni, const QString &manifestPath)
+{
+    StartUp result;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    server.serveJson(QString::fromLatin1(path), "{}");
+    if (!server.listen())
+        return result;
+    server.serveJson(manifestPath, "{}");
 
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     const QString binary = folder.filePath(QStringLiteral("pagivo"));
-    QVERIFY(QFile::copy(QStringLiteral(PAGIVO_BINARY), binary));
     QFile ini(folder.filePath(QStringLiteral("user.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[config]\nupdatehost=" + server.url(QString()).toEncoded() + '\n' + language + '\n');
+    if (!folder.isValid() || !QFile::copy(QStringLiteral(PAGIVO_BINARY), binary)
+        || !ini.open(QIODevice::WriteOnly))
+        return result;
+    ini.write("[config]\nupdatehost=" + server.url(QString()).toEncoded() + '\n' + userIni + '\n');
     ini.close();
 
     QProcess program;
@@ -56,16 +86,20 @@ void tst_Startup::manifestLanguage()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        folder.filePath(QStringLiteral("home/config")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     program.setProcessEnvironment(environment);
     program.start(binary, QStringList());
-    QVERIFY(program.waitForStarted());
+    if (!program.waitForStarted())
+        return result;
 
     QSignalSpy asked(&server, &TestHttpServer::requestReceived);
     const bool answered = asked.wait(15000);
     program.kill();
     program.waitForFinished();
-    QVERIFY2(answered, "the program asked for no manifest");
-    QCOMPARE(asked.first().first().toByteArray(), path);
+    if (answered)
+        result.request = asked.first().first().toByteArray();
+    result.standardError = program.readAllStandardError();
+    return result;
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

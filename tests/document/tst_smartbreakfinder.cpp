@@ -12,7 +12,10 @@
 #include <QtMath>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(QImage::Format)
 
@@ -26,6 +29,9 @@ private slots:
     void breakRows();
     void matchesPixelRule_data();
     void matchesPixelRule();
+    void chatBreaksFallBetweenMessages();
+    void randomBandsMatchPixelRule_data();
+    void randomBandsMatchPixelRule();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -141,12 +147,109 @@ QImage slidingWave()
     return image;
 }
 
+// Rows of black and white pixels in turn, starting with \a firstWhite: every row spans all
+// levels, and every row differs from the one below in every pixel.
+void fillCheckered(QImage &image, int y, bool firstWhite)
+{
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, (x % 2 == 0) == firstWhite ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+}
+
+// Checkered rows, but for row 3, whose pixels are 100 and 100 + nearSpan in turn, and row 8,
+// whose pixels are 100 and 100 + farSpan in turn.
+QImage twoCalmRows(int nearSpan, int farSpan)
+{
+    QImage image(23, 12, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        fillCheckered(image, y, true);
+    for (const auto &[y, span] : {std::pair {3, nearSpan}, std::pair {8, farSpan}}) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = x % 2 == 0 ? 100 : 100 + span;
+            image.setPixel(x, y, qRgb(level, level, level));
+        }
+    }
+    return image;
+}
+
+// Checkered rows that alternate their phase: no row is quiet or like its neighbours, and
+// every row is as calm as every other.
+QImage alternatingCheckers()
+{
+    QImage image(23, 12, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        fillCheckered(image, y, y % 2 == 0);
+    return image;
+}
+
 QImage viaJpeg(const QImage &image, int quality)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", quality);
     return QImage::fromData(buffer.data(), "JPEG");
+}
+
+// A level of a channel: \a base moved by \a offset, kept within 0-255.
+int level(int base, int offset)
+{
+    return std::clamp(base + offset, 0, 255);
+}
+
+/**
+ * A small band of \a width drawn from a few colours near one base colour, whose channels lie
+ * just within or just beyond the tolerance or the background's levels of each other. Its rows
+ * repeat a few patterns, some of them of one colour, with a stray pixel here and there, most often
+ * in the last columns; some columns keep one colour down the band. One band in four is busy
+ * throughout, which leaves the choice to the rows' likeness to their neighbours or to their calm.
+ * Every kind of row the rule tells apart turns up, and ties between rows as near and as calm.
+ */
+QImage randomBand(QRandomGenerator &random, int width)
+{
+    static const int offsets[] = {0, 1, 8, 9, -8, -9, 31, 32, 33, -32, -33, 40, -40};
+    const auto offset = [&] { return offsets[random.bounded(int(std::size(offsets)))]; };
+    const int height = 1 + int(random.bounded(24));
+    const int base[3] = {int(random.bounded(256)), int(random.bounded(256)),
+                         int(random.bounded(256))};
+    std::vector<QRgb> palette(size_t(2 + random.bounded(4)));
+    for (QRgb &colour : palette)
+        colour = qRgb(level(base[0], offset()), level(base[1], offset()), level(base[2], offset()));
+    const auto anyColour = [&] { return palette[random.bounded(int(palette.size()))]; };
+    const bool busy = random.bounded(4) == 0;
+
+    std::vector<std::vector<QRgb>> patterns(size_t(1 + random.bounded(4)));
+    for (std::vector<QRgb> &pattern : patterns) {
+        const bool oneColour = !busy && random.bounded(3) == 0;
+        pattern.assign(size_t(width), anyColour());
+        for (int x = 1; x < width && !oneColour; ++x)
+            pattern[size_t(x)] = random.bounded(3) == 0 ? pattern[size_t(x - 1)] : anyColour();
+    }
+    // The colour a column keeps down the band, or 0 (no opaque colour) where it has none.
+    std::vector<QRgb> still(size_t(width), 0);
+    if (!busy && random.bounded(2) == 0) {
+        for (QRgb &colour : still)
+            colour = random.bounded(4) == 0 ? anyColour() : 0;
+    }
+
+    const bool withAlpha = random.bounded(4) == 0;
+    QImage band(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    size_t pattern = 0;
+    for (int y = 0; y < height; ++y) {
+        if (random.bounded(2) == 0)
+            pattern = random.bounded(int(patterns.size()));
+        std::vector<QRgb> row = patterns[pattern];
+        if (random.bounded(busy ? 2 : 3) == 0) {
+            // Within the last 4 or 16 pixels, which the rule reads apart from the others.
+            const int reach = std::min(width, std::array {4, 16, width}[random.bounded(3)]);
+            row[size_t(width - 1 - int(random.bounded(reach)))] = anyColour();
+        }
+        QRgb *pixels = reinterpret_cast<QRgb *>(band.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = still[size_t(x)] ? still[size_t(x)] : row[size_t(x)];
+            // The rule ignores alpha: random alpha must not change a choice.
+            pixels[x] = withAlpha ? (colour & 0x00ffffff) | (random.generate() << 24) : colour;
+        }
+    }
+    return band;
 }
 
 } // namespace
@@ -167,25 +270,35 @@ void tst_SmartBreakFinder::breakRows_data()
     // it picks a line of text.
     QTest::newRow("dark theme: nearest gap above") << darkTheme() << 45.0 << 39 << 44;
     QTest::newRow("dark theme: nearest gap below") << darkTheme() << 47.0 << 52 << 44;
-    QTest::newRow("green bubble above a grey gap") << greenBubble(71) << 55.0 << 62 << 72;
+    QTest::newRow("green bubble: the grey gap below it") << greenBubble(71) << 55.0 << 72 << 72;
     QTest::newRow("green bubble filling the band") << greenBubble(99) << 55.0 << 62 << 0;
     QTest::newRow("light hatched panel, white gutter") << hatchedPanel() << 50.0 << 70 << 0;
     QTest::newRow("frame line and scroll bar") << framedText() << 45.0 << 39 << 12;
     QTest::newRow("code box: line like its neighbours") << codeBox() << 45.0 << 38 << 12;
     QTest::newRow("sliding wave: calmest row") << slidingWave() << 20.0 << 40 << 0;
     QTest::newRow("a tie goes to the upper row") << darkTheme() << 45.5 << 39 << 44;
+    QTest::newRow("33 levels apart are two colours") << twoCalmRows(33, 32) << 3.0 << 8 << 0;
+    QTest::newRow("32 levels apart are one colour") << twoCalmRows(32, 32) << 3.0 << 3 << 0;
+    QTest::newRow("9 levels apart are no background") << twoCalmRows(9, 8) << 3.0 << 8 << 0;
+    QTest::newRow("8 levels apart are background") << twoCalmRows(8, 8) << 3.0 << 3 << 0;
+    QTest::newRow("as calm: the nearest row") << alternatingCheckers() << 6.0 << 6 << 0;
     QTest::newRow("nominal beyond the band") << darkTheme() << 140.0 << 99 << 44;
     QTest::newRow("one row") << filled(30, 1, qRgb(9, 9, 9)) << 0.5 << 0 << 0;
     QTest::newRow("empty band") << QImage() << 10.0 << 0 << 0;
 
-    // Gaps at rows 50-59: at JPEG quality 75 their first rows carry the ringing of the line
-    // above beyond the tolerance, and the nearest clean row is the last of the gap above.
+    // Gaps at rows 50-59 share their 8-row JPEG blocks with the lines beside them: at quality
+    // 90 their ringing stays within the tolerance but not within the background's levels, at
+    // 75 it goes beyond both. Rows 32-39 fill a block of their own and stay clean, and the
+    // last of them is taken.
     const QImage text = darkTheme(10);
     QTest::newRow("text, RGB32") << text << 46.0 << 50 << 83;
     QTest::newRow("text, grey") << text.convertToFormat(QImage::Format_Grayscale8) << 46.0 << 50
                                 << 83;
-    QTest::newRow("text, JPEG 90") << viaJpeg(text, 90) << 46.0 << 50 << 83;
+    QTest::newRow("text, JPEG 90") << viaJpeg(text, 90) << 46.0 << 39 << 83;
     QTest::newRow("text, JPEG 75") << viaJpeg(text, 75) << 46.0 << 39 << 83;
+    // No row reaches the grey edges: the gaps inside the bubble, ringing and all, are quiet.
+    QTest::newRow("green bubble filling the band, JPEG 90")
+            << viaJpeg(greenBubble(99), 90) << 55.0 << 46 << 13;
 }
 
 void tst_SmartBreakFinder::breakRows()
@@ -236,6 +349,57 @@ void tst_SmartBreakFinder::matchesPixelRule()
          {0.0, band.height() / 3.0, band.height() / 2.0 + 0.25, band.height() - 1.0}) {
         QCOMPARE(SmartBreakFinder::findBreakRow(band, nominal),
                  LiteralRules::findSmartRow(band, nominal));
+    }
+}
+
+void tst_SmartBreakFinder::chatBreaksFallBetweenMessages()
+{
+    // White bubbles lie within the tolerance of the light grey around them, so the rows between
+    // two lines inside one are as quiet as the gaps between messages: taking the nearest quiet
+    // row put 5 of these 19 breaks inside a white bubble.
+    const QImage chat = makeChatImage(540, 15000);
+    const int page = 771;
+    const double band = 0.3 * page;
+    for (int top = page; top < chat.height(); top += page) {
+        const QImage rows =
+                chat.copy(QRectF(0, top - band / 2, chat.width(), band).toAlignedRect());
+        const int row = SmartBreakFinder::findBreakRow(rows, band / 2);
+        const QRgb *pixels = reinterpret_cast<const QRgb *>(rows.constScanLine(row));
+        QVERIFY2(std::all_of(pixels, pixels + rows.width(),
+                             [](QRgb pixel) { return pixel == chatBackground; }),
+                 qPrintable(QStringLiteral("break at %1 on row %2").arg(top).arg(row)));
+        QCOMPARE(LiteralRules::findSmartRow(rows, band / 2), row);
+    }
+}
+
+void tst_SmartBreakFinder::randomBandsMatchPixelRule_data()
+{
+    QTest::addColumn<int>("width");
+    // Every width up to 70 pixels: every remainder of the blocks of 4 and 16 pixels the rule
+    // reads at once, on one block and on several.
+    for (int width = 1; width <= 70; ++width)
+        QTest::addRow("%d wide", width) << width;
+}
+
+void tst_SmartBreakFinder::randomBandsMatchPixelRule()
+{
+    QFETCH(int, width);
+    QRandomGenerator random {quint32(width)};
+    for (int i = 0; i < 60; ++i) {
+        const QImage band = randomBand(random, width);
+        // Whole and half rows (ties between the rows above and below) and rows beyond the band.
+        const double nominal = random.bounded(2) == 0
+                ? (int(random.bounded(2 * band.height() + 8)) - 4) / 2.0
+                : random.generateDouble() * band.height();
+        const int row = SmartBreakFinder::findBreakRow(band, nominal);
+        const int literalRow = LiteralRules::findSmartRow(band, nominal);
+        QVERIFY2(row == literalRow,
+                 qPrintable(QStringLiteral("band %1 (%2 rows), nominal %3: row %4, not %5")
+                                    .arg(i)
+                                    .arg(band.height())
+                                    .arg(nominal)
+                                    .arg(row)
+                                    .arg(literalRow)));
     }
 }
 

@@ -3,7 +3,6 @@
 # the program in bin/, a valid menu entry in share/applications/ and a 256 px icon in the
 # hicolor theme, named as the entry names them.
 #   check-install.sh <cmake> <build folder>
-# Exits 77 (skipped) when desktop-file-validate is not installed.
 set -euo pipefail
 cmake=$1
 build=$2
@@ -16,6 +15,11 @@ fail() {
     exit 1
 }
 
+# The tests' configuration requires these; a check that is left out would pass unseen.
+for tool in ldd desktop-file-validate; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
 # A DESTDIR from the caller would move the files out of the scratch prefix.
 unset DESTDIR
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -27,9 +31,8 @@ icon=$prefix/share/icons/hicolor/256x256/apps/pagivo.png
 [ -x "$program" ] || fail "bin/pagivo is missing or not executable"
 # Installing drops the build folder's library search path; the program must still find its
 # libraries without it.
-if command -v ldd >/dev/null && ldd "$program" | grep -q 'not found'; then
-    fail "bin/pagivo does not find its libraries: $(ldd "$program" | grep 'not found')"
-fi
+libraries=$(ldd "$program")
+! grep 'not found' <<<"$libraries" || fail "bin/pagivo does not find its libraries"
 [ -f "$entry" ] || fail "share/applications/pagivo.desktop is missing"
 [ -f "$icon" ] || fail "share/icons/hicolor/256x256/apps/pagivo.png is missing"
 
@@ -45,9 +48,5 @@ grep -q '^MimeType=.*image/jpeg;' "$entry" || fail "the entry does not offer to 
 [ "$(od -An -j16 -N8 -tx1 "$icon" | tr -d ' \n')" = 0000010000000100 ] \
     || fail "the icon is not 256 x 256 px"
 
-if ! command -v desktop-file-validate >/dev/null; then
-    echo "desktop-file-validate is not installed: the entry was not validated"
-    exit 77
-fi
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
 echo "installed layout is complete"

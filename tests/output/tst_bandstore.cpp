@@ -1,5 +1,7 @@
 #include "output/bandstore.h"
 
+#include "support/smallfilesystem.h"
+
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
@@ -10,7 +12,12 @@ class tst_BandStore : public QObject
 
 private slots:
     void bandsWrittenAtOnceReadBackWhole();
+    void appendAfterReadGoesToTheEnd();
+    void readAfterAppendSeesEverything();
+    void writerKeepsTheOrderOfItsPieces_data();
+    void writerKeepsTheOrderOfItsPieces();
     void sinkThatStopsEndsTheRead();
+    void failedWriteIsReported();
     void fileGoesWithTheStore();
     void noStoreInAMissingFolder();
 
@@ -69,16 +76,75 @@ void tst_BandStore::bandsWrittenAtOnceReadBackWhole()
     }
     QCOMPARE(store.size(bands), qint64(0));
     QCOMPARE(contentsOf(store, bands), QByteArray());
-    // What is appended after a read goes to the file's end, not where the read stopped.
-    QCOMPARE(contentsOf(store, 0), expected.at(0));
+}
+
+void tst_BandStore::appendAfterReadGoesToTheEnd()
+{
+    // The first band lies before the second in the file, so reading it leaves the file's
+    // position inside: an append there would overwrite the second band.
+    const QTemporaryDir dir;
+    BandStore store(dir.filePath(QStringLiteral("out.pdf")));
+    const QByteArray first(100000, 'a');
+    const QByteArray second(100000, 'b');
+    for (const QByteArray *data : {&first, &second}) {
+        const qsizetype band = store.addBand();
+        QVERIFY(store.append(band, data->constData(), data->size()));
+    }
+    QCOMPARE(contentsOf(store, 0), first);
+
+    const qsizetype late = store.addBand();
+    QVERIFY(store.append(late, "late", 4));
+
+    QCOMPARE(contentsOf(store, late), QByteArrayLiteral("late"));
+    QCOMPARE(contentsOf(store, 1), second);
+    QCOMPARE(contentsOf(store, 0), first);
+}
+
+void tst_BandStore::readAfterAppendSeesEverything()
+{
+    // Pieces that follow each other in the file make one; each read sees all of them.
+    const QTemporaryDir dir;
+    BandStore store(dir.filePath(QStringLiteral("out.pdf")));
+    const qsizetype band = store.addBand();
+    QByteArray expected;
+    for (int piece = 0; piece < 4; ++piece) {
+        const QByteArray data(1000 + piece * 70000, char('p' + piece));
+        QVERIFY(store.append(band, data.constData(), data.size()));
+        expected += data;
+        QCOMPARE(store.size(band), qint64(expected.size()));
+        QCOMPARE(contentsOf(store, band), expected);
+    }
+}
+
+void tst_BandStore::writerKeepsTheOrderOfItsPieces_data()
+{
+    QTest::addColumn<QList<int>>("pieces");
+
+    // The writer gathers small pieces and passes large ones straight on.
+    QTest::newRow("small pieces") << QList<int> {10, 20, 30};
+    QTest::newRow("large piece after gathered bytes") << QList<int> {10, 100000, 20};
+    QTest::newRow("large pieces only") << QList<int> {70000, 100000};
+    QTest::newRow("gathered bytes that fill up") << QList<int> {60000, 10000, 5};
+}
+
+void tst_BandStore::writerKeepsTheOrderOfItsPieces()
+{
+    QFETCH(QList<int>, pieces);
+
+    const QTemporaryDir dir;
+    BandStore store(dir.filePath(QStringLiteral("out.pdf")));
+    const qsizetype band = store.addBand();
+    QByteArray expected;
     {
-        BandStore::Writer writer(&store, bands);
-        writer.write("late");
+        BandStore::Writer writer(&store, band);
+        for (int i = 0; i < pieces.size(); ++i) {
+            const QByteArray piece(pieces.at(i), char('a' + i));
+            QCOMPARE(writer.write(piece), qint64(piece.size()));
+            expected += piece;
+        }
         QVERIFY(writer.finish());
     }
-    QCOMPARE(contentsOf(store, bands), QByteArrayLiteral("late"));
-    for (int band = 0; band < bands; ++band)
-        QCOMPARE(contentsOf(store, band), expected.at(band));
+    QCOMPARE(contentsOf(store, band), expected);
 }
 
 void tst_BandStore::sinkThatStopsEndsTheRead()
@@ -92,6 +158,30 @@ void tst_BandStore::sinkThatStopsEndsTheRead()
     QCOMPARE(calls, 2);
 }
 
+void tst_BandStore::failedWriteIsReported()
+{
+    // A disk with room for a little more than the first piece.
+    if (!SmallFileSystem::canMount())
+        QSKIP("mounting a small file system needs root");
+    const QTemporaryDir dir;
+    const SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), QStringLiteral("96k"));
+    QVERIFY(disk.isMounted());
+    BandStore store(dir.filePath(QStringLiteral("disk/out.pdf")));
+    QVERIFY(store.isOpen());
+    const qsizetype band = store.addBand();
+    const QByteArray piece(64 * 1024, 'x');
+    QVERIFY(store.append(band, piece.constData(), piece.size()));
+    QVERIFY(store.failure());
+
+    BandStore::Writer writer(&store, band);
+    QCOMPARE(writer.write(piece), qint64(-1));
+    // The writer stays failed, and the store tells why.
+    QCOMPARE(writer.write("more"), qint64(-1));
+    QVERIFY(!writer.finish());
+    QCOMPARE(store.failure().failure(), ExportResult::Failure::DiskFull);
+    QCOMPARE(store.failure().detail(), QStringLiteral("No space left on device"));
+}
+
 void tst_BandStore::fileGoesWithTheStore()
 {
     const QTemporaryDir dir;
@@ -99,6 +189,11 @@ void tst_BandStore::fileGoesWithTheStore()
         BandStore store(dir.filePath(QStringLiteral("out.pdf")));
         QVERIFY(store.append(store.addBand(), "data", 4));
         QCOMPARE(contentsOf(store, 0), QByteArrayLiteral("data"));
+        // Where the system makes temporary files without a name (Linux, on most file
+        // systems), there is nothing in the folder to remove, and this test cannot fail.
+        if (filesIn(dir.path()).isEmpty())
+            QSKIP("the band file has no name on this system: it goes with the process");
+        QCOMPARE(filesIn(dir.path()).size(), 1);
     }
     QCOMPARE(filesIn(dir.path()), QStringList());
 }

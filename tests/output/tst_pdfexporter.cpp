@@ -4,6 +4,7 @@
 #include "output/pdfexporter.h"
 #include "popplerpdf.h"
 #include "support/comicimage.h"
+#include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
 #include "widgets/popup.h"
@@ -26,6 +27,11 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <csignal>
 
 #include <functional>
 #include <memory>
@@ -157,6 +163,36 @@ int largestVisibleDifference(const QImage &actual, const QImage &expected)
     return largest;
 }
 
+/**
+ * Whether the page images of \a pdf, top to bottom, are the rows of \a image: exactly where
+ * a page is stored losslessly, within JPEG's error where it is a JPEG, and every one stored
+ * as \a encoding unless that is empty. Page numbers, the only narrower images, are passed
+ * over.
+ */
+bool pagesShowTheImage(const PopplerPdf &pdf, const QImage &image, const QString &encoding)
+{
+    const QList<QImage> images = pdf.images();
+    const QStringList encodings = pdf.imageEncodings();
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    int top = 0;
+    for (int i = 0; i < images.size(); ++i) {
+        if (images.at(i).width() != source.width())
+            continue;
+        const QImage page = images.at(i).convertToFormat(QImage::Format_RGB32);
+        const int difference =
+                largestVisibleDifference(page, source.copy(0, top, page.width(), page.height()));
+        const int tolerance = encodings.value(i) == QLatin1String("jpeg") ? 64 : 0;
+        if (difference < 0 || difference > tolerance
+            || (!encoding.isEmpty() && encodings.value(i) != encoding)) {
+            qWarning("page image %d, rows %d to %d, %s: differs by %d", i, top, top + page.height(),
+                     qPrintable(encodings.value(i)), difference);
+            return false;
+        }
+        top += page.height();
+    }
+    return top == source.height();
+}
+
 } // namespace
 
 class tst_PdfExporter : public QObject
@@ -180,6 +216,8 @@ private slots:
     void stoppedJobWritesNothing_data();
     void stoppedJobWritesNothing();
     void cancelledExportKeepsWhatWasThere();
+    void interruptedExportKeepsWhatWasThere_data();
+    void interruptedExportKeepsWhatWasThere();
     void noDocumentWritesNothing_data();
     void noDocumentWritesNothing();
     void englishTexts_data();
@@ -190,6 +228,12 @@ private slots:
     void cancelledSaveChangesNothing();
 
 private:
+    /**
+     * A window showing 60000 rows of text, 43 sheets of 1000 x 1428 px. With an alpha
+     * channel its bands are encoded by Qt, on the drawing thread, as slowly as a far longer
+     * screenshot takes on all cores.
+     */
+    static std::unique_ptr<MainWindow> openSlowDocument();
     /** A window showing the test image, cut into exact bands. */
     std::unique_ptr<MainWindow> openDocument();
     /** Writes the sheets shown with Qt's own image encoding, on the calling thread alone. */
@@ -259,7 +303,8 @@ QString tst_PdfExporter::toastText(const MainWindow &window)
 
 QStringList tst_PdfExporter::filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                  | QDir::NoDotAndDotDot);
 }
 
 void tst_PdfExporter::layouts_data()
@@ -414,6 +459,8 @@ void tst_PdfExporter::sameImagesAsOneThreadExport_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<bool>("snapped");
+    // How every page is stored, where the image holds one kind of content.
+    QTest::addColumn<QString>("encoding");
 
     // Text goes in losslessly, noisy panels as JPEG; the strip mixes both on one sheet.
     // 500 px wide pages are 714 rows tall: six pages, the last one reaching below the image.
@@ -424,18 +471,19 @@ void tst_PdfExporter::sameImagesAsOneThreadExport_data()
     QImage translucent = text.convertToFormat(QImage::Format_ARGB32);
     QPainter(&translucent).fillRect(0, 1000, 500, 1000, QColor(200, 0, 0, 90));
 
-    QTest::newRow("screenshot, snapped") << text << true;
-    QTest::newRow("comic strip, snapped") << comic << true;
-    QTest::newRow("text and panels") << strip << true;
+    QTest::newRow("screenshot, snapped") << text << true << "image";
+    QTest::newRow("comic strip, snapped") << comic << true << "jpeg";
+    QTest::newRow("text and panels") << strip << true << QString();
     // Bands that Qt stores in its own way: grey levels, and a soft mask beside the colours.
-    QTest::newRow("grey") << text.convertToFormat(QImage::Format_Grayscale8) << false;
-    QTest::newRow("translucent") << translucent << false;
+    QTest::newRow("grey") << text.convertToFormat(QImage::Format_Grayscale8) << false << "image";
+    QTest::newRow("translucent") << translucent << false << QString();
 }
 
 void tst_PdfExporter::sameImagesAsOneThreadExport()
 {
     QFETCH(QImage, image);
     QFETCH(bool, snapped);
+    QFETCH(QString, encoding);
     const QString png = outputDir + QStringLiteral("/input.png");
     QVERIFY(image.save(png));
     MainWindow window;
@@ -477,6 +525,10 @@ void tst_PdfExporter::sameImagesAsOneThreadExport()
                      qPrintable(QStringLiteral("%1 page %2").arg(layout).arg(page)));
         }
         QVERIFY(QFileInfo(path).size() <= QFileInfo(expectedPath).size());
+        // Both exports may take the same wrong path: the pages must also be the image's own
+        // rows, text stored losslessly and photographs as JPEG.
+        if (!image.hasAlphaChannel())
+            QVERIFY2(pagesShowTheImage(pdf, QImage(png), encoding), qPrintable(layout));
     }
 }
 
@@ -496,30 +548,78 @@ void tst_PdfExporter::successReplacesFileAndNamesIt()
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
 {
+    QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("targetIsFolder");
+    // The toast's second line: the reason the export met.
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing folder") << QStringLiteral("missing/long.pdf") << false;
-    QTest::newRow("target is a folder") << QStringLiteral("long.pdf") << true;
+    QTest::newRow("missing folder") << "none"
+                                    << "missing/long.pdf"
+                                    << "文件夹不存在";
+    QTest::newRow("target is a folder") << "folder"
+                                        << "long.pdf"
+                                        << "已有同名文件夹";
+    QTest::newRow("character device") << "device"
+                                      << "nul"
+                                      << "目标不是普通文件（设备、管道或套接字）";
+    QTest::newRow("FIFO") << "fifo"
+                          << "pipe"
+                          << "目标不是普通文件（设备、管道或套接字）";
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "long.pdf"
+                                   << "目标是指向不存在文件的链接: %1/nowhere.pdf";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "ro/long.pdf"
+                                      << "无法在该文件夹中创建文件: Read-only file system";
+    QTest::newRow("full disk") << "full"
+                               << "full/long.pdf"
+                               << "磁盘已满";
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere()
 {
+    QFETCH(QString, fixture);
     QFETCH(QString, target);
-    QFETCH(bool, targetIsFolder);
+    QFETCH(QString, reason);
 
     const auto window = openDocument();
     const QString path = outputDir + QLatin1Char('/') + target;
-    if (targetIsFolder)
+    const QByteArray encoded = QFile::encodeName(path);
+    std::unique_ptr<SmallFileSystem> fileSystem;
+    if (fixture == "folder") {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    const QStringList before = filesIn(outputDir);
+    } else if (fixture == "device") {
+        QCOMPARE(::mknod(encoded.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else if (fixture == "fifo") {
+        QCOMPARE(::mkfifo(encoded.constData(), 0666), 0);
+    } else if (fixture == "dangling link") {
+        QVERIFY(QFile::link(outputDir + QStringLiteral("/nowhere.pdf"), path));
+        reason = reason.arg(outputDir);
+    } else if (fixture == "read-only" || fixture == "full") {
+        if (!SmallFileSystem::canMount())
+            QSKIP("mounting a small file system needs root");
+        fileSystem = std::make_unique<SmallFileSystem>(QFileInfo(path).path(),
+                                                       fixture == "full" ? "40k" : "1m");
+        QVERIFY(fileSystem->isMounted());
+        QVERIFY(writeFile(path, "%PDF-1.4 the user's earlier export\n%%EOF\n"));
+        QVERIFY(fixture == "full" || fileSystem->makeReadOnly());
+    }
+    const QString folder = QFileInfo(path).path();
+    const QStringList before = filesIn(folder);
+    // Opening a FIFO to read it would wait for a writer.
+    const bool regular = QFileInfo(path).isFile();
+    const QByteArray earlier = regular ? contentsOf(path) : QByteArray();
 
     QVERIFY(!window->exportPdf(path));
 
-    QCOMPARE(toastText(*window), failureText.arg(path));
-    QCOMPARE(filesIn(outputDir), before);
-    if (targetIsFolder)
+    QCOMPARE(toastText(*window), failureText.arg(path) + QLatin1Char('\n') + reason);
+    QCOMPARE(filesIn(folder), before);
+    if (regular)
+        QCOMPARE(contentsOf(path), earlier);
+    if (fixture == "folder")
         QCOMPARE(filesIn(path), QStringList {QStringLiteral("inside")});
+    if (fixture == "device" || fixture == "fifo")
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
 }
 
 void tst_PdfExporter::failedJobKeepsExistingPdf()
@@ -573,11 +673,8 @@ void tst_PdfExporter::stoppedJobWritesNothing()
         QCOMPARE(contentsOf(path), older);
 }
 
-void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
+std::unique_ptr<MainWindow> tst_PdfExporter::openSlowDocument()
 {
-    // A document long enough that its export shows the progress dialog: 60000 rows of text,
-    // 43 sheets of 1000 x 1428 px. With an alpha channel its bands are encoded by Qt, on the
-    // drawing thread, as slowly as a far longer screenshot takes on all cores.
     QImage image(1000, 60000, QImage::Format_ARGB32);
     image.fill(Qt::white);
     image.setPixel(0, 0, qRgba(255, 255, 255, 128));
@@ -589,6 +686,13 @@ void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
     window->setAutoPage(false);
     window->pixmap = QPixmap::fromImage(std::move(image));
     window->paginate();
+    return window;
+}
+
+void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
+{
+    // A document long enough that its export shows the progress dialog.
+    const auto window = openSlowDocument();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -626,6 +730,55 @@ void tst_PdfExporter::cancelledExportKeepsWhatWasThere()
     QCOMPARE(toastText(*window), toastBefore);
 }
 
+void tst_PdfExporter::interruptedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<int>("signal");
+
+    // Closing the session or shutting down ends a running program with these.
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_PdfExporter::interruptedExportKeepsWhatWasThere()
+{
+    // This test runs itself again as a process of its own, which the signal then ends
+    // while the window exports.
+    const QByteArray childTarget = qgetenv("PAGIVO_EXPORT_TO_INTERRUPT");
+    if (!childTarget.isEmpty()) {
+        const auto window = openSlowDocument();
+        window->show();
+        window->exportPdf(QFile::decodeName(childTarget));
+        return;
+    }
+    QFETCH(int, signal);
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    const QByteArray older = "%PDF-1.4 the user's earlier export\n%%EOF\n";
+    QVERIFY(writeFile(path, older));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PAGIVO_EXPORT_TO_INTERRUPT"), path);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+                 + QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForStarted());
+    const auto writing = [this] {
+        return !QDir(outputDir)
+                        .entryList({QStringLiteral(".long.pdf.*.part")}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+    };
+    QVERIFY2(QTest::qWaitFor(writing, 60000), "the export never began to write");
+    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+    QCOMPARE(contentsOf(path), older);
+}
+
 void tst_PdfExporter::noDocumentWritesNothing_data()
 {
     QTest::addColumn<QString>("refused");
@@ -657,6 +810,10 @@ void tst_PdfExporter::englishTexts_data()
 
     QTest::newRow("success") << successText << QStringLiteral("Save to PDF file succeeded");
     QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
+    QTest::newRow("not a regular file")
+            << QStringLiteral("目标不是普通文件（设备、管道或套接字）")
+            << QStringLiteral("The target is not a regular file (a device, FIFO or socket)");
+    QTest::newRow("full disk") << QStringLiteral("磁盘已满") << QStringLiteral("The disk is full");
     QTest::newRow("failed print") << QStringLiteral("无法开始打印")
                                   << QStringLiteral("Printing could not be started");
     QTest::newRow("exporting") << QStringLiteral("正在导出PDF…")

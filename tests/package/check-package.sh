@@ -5,13 +5,10 @@
 # menu entry, its icons, its manual page and its AppStream description, and lintian's verdict
 # (errors fail; warnings are printed).
 #   check-package.sh <cpack> <build folder> <version>
-# Exits 77 (skipped) when dpkg-deb is not installed.
 set -euo pipefail
 cpack=$1
 build=$2
 version=$3
-
-command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed: no package was built"; exit 77; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -20,6 +17,11 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# The tests' configuration requires these; a check that is left out would pass unseen.
+for tool in dpkg-deb dpkg-shlibdeps ldd convert pdfinfo appstreamcli desktop-file-validate lintian; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
 
 # The package and CPack's staging folder both go to the scratch folder, not the build tree.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
@@ -66,10 +68,8 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/pagivo
 [ -x "$program" ] || fail "the unpacked program is not executable"
-if command -v ldd >/dev/null; then
-    libraries=$(ldd "$program")
-    ! grep 'not found' <<<"$libraries" || fail "the unpacked program does not find its libraries"
-fi
+libraries=$(ldd "$program")
+! grep 'not found' <<<"$libraries" || fail "the unpacked program does not find its libraries"
 
 # The unpacked program itself, in a home of its own so that nothing of the user's is read or
 # written: its version, and a PDF written from the command line without a window.
@@ -104,23 +104,13 @@ metainfo=$root/usr/share/metainfo/invalid.pagivo.Pagivo.metainfo.xml
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not describe $version"
 grep -q '<launchable type="desktop-id">pagivo.desktop</launchable>' "$metainfo" \
     || fail "the metainfo does not launch pagivo.desktop"
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
-else
-    echo "appstreamcli is not installed: the metainfo was not validated"
-fi
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$root/usr/share/applications/pagivo.desktop" \
-        || fail "desktop-file-validate rejects the entry"
-fi
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+desktop-file-validate "$root/usr/share/applications/pagivo.desktop" \
+    || fail "desktop-file-validate rejects the entry"
 
-if command -v lintian >/dev/null; then
-    # Run as root it warns against that, but checks all the same.
-    status=0
-    lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
-    grep -v 'running with root privileges' "$scratch/lintian.log" || true
-    [ "$status" -eq 0 ] || fail "lintian reports errors"
-else
-    echo "lintian is not installed: the package was not checked against Debian's policy"
-fi
+# Run as root lintian warns against that, but checks all the same.
+status=0
+lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+[ "$status" -eq 0 ] || fail "lintian reports errors"
 echo "package $(basename "$deb") is complete"

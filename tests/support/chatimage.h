@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+/** The light grey around the bubbles of makeChatImage(). */
+inline const QRgb chatBackground = qRgb(237, 237, 237);
+
 /**
  * A long chat log: speech bubbles with rounded, anti-aliased corners on a light grey
  * background, white ones on the left and green ones on the right, each beside a flat
@@ -12,7 +15,7 @@
 inline QImage makeChatImage(int width, int height, quint32 seed = 1)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(237, 237, 237));
+    image.fill(chatBackground);
     QRandomGenerator random(seed);
     QPainter painter(&image);
     const int avatar = width / 12;

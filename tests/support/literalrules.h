@@ -38,8 +38,9 @@ inline int findBlankRow(const QImage &band)
     return bestRow;
 }
 
-// The smart break rule's sameness: no channel of two pixels differs by more than 32.
-inline bool oneColour(const std::vector<QRgb> &pixels)
+// The smart break rule's sameness: no channel of two pixels differs by more than 32, or by
+// more than \a levels where given.
+inline bool oneColour(const std::vector<QRgb> &pixels, int levels = 32)
 {
     for (int shift : {16, 8, 0}) {
         int low = 255;
@@ -48,7 +49,7 @@ inline bool oneColour(const std::vector<QRgb> &pixels)
             low = std::min(low, int((pixel >> shift) & 0xff));
             high = std::max(high, int((pixel >> shift) & 0xff));
         }
-        if (high - low > 32)
+        if (high - low > levels)
             return false;
     }
     return true;
@@ -90,6 +91,15 @@ inline int findSmartRow(const QImage &band, double nominalRow)
         return std::abs(a - nominalRow) < std::abs(b - nominalRow);
     });
 
+    // A row of one colour from edge to edge, within 8 levels: the background between two
+    // messages, not a row inside a bubble.
+    for (const int y : order) {
+        std::vector<QRgb> row;
+        for (int x = 0; x < w; ++x)
+            row.push_back(band.pixel(x, y));
+        if (oneColour(row, 8))
+            return y;
+    }
     std::vector<bool> unchanging(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
         std::vector<QRgb> column;

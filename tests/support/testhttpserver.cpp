@@ -18,6 +18,8 @@ QByteArray reasonPhrase(int status)
         return "Partial Content";
     case 302:
         return "Found";
+    case 300:
+        return "Multiple Choices";
     case 404:
         return "Not Found";
     default:
@@ -143,7 +145,11 @@ TestHttpServer::Response TestHttpServer::rangeOf(const Response &response, const
     if (!response.acceptRanges || response.status != 200 || !range.startsWith("bytes=")
         || !range.endsWith('-'))
         return response;
-    const qint64 first = range.mid(6, range.size() - 7).toLongLong();
+    if (response.rangeAnswer == RangeAnswer::Ignored)
+        return response;
+    qint64 first = range.mid(6, range.size() - 7).toLongLong();
+    if (response.rangeAnswer == RangeAnswer::FromWrongByte)
+        first = std::max<qint64>(0, first - 1000);
     Response part = response;
     part.status = 206;
     part.body = response.body.mid(first);

@@ -19,6 +19,15 @@ class TestHttpServer : public QObject
     Q_OBJECT
 
 public:
+    /** How a server that announces ranges answers a range request. */
+    enum class RangeAnswer {
+        Honoured,
+        /** 206 with the part that starts 1000 bytes before the byte asked for. */
+        FromWrongByte,
+        /** 200 with the whole body, as if no range had been asked for. */
+        Ignored,
+    };
+
     /** How one path is answered. */
     struct Response
     {
@@ -40,8 +49,9 @@ public:
         /** Drop the connection after this many body bytes; -1 sends the whole body. */
         qint64 dropAfter = -1;
         /** Announce "Accept-Ranges: bytes" and answer a "Range: bytes=N-" request with the
-            body from byte N (206 Partial Content). */
+            body from byte N (206 Partial Content), or as rangeAnswer says. */
         bool acceptRanges = false;
+        RangeAnswer rangeAnswer = RangeAnswer::Honoured;
     };
 
     /** One request as the server received it. */

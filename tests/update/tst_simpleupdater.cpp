@@ -5,8 +5,12 @@
 #include "update/updatedialog.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +30,7 @@ private slots:
     void parseReleaseManifest_data();
     void parseReleaseManifest();
     void failedParseKeepsPreviousRelease();
+    void longFieldsAreCut();
 
     void startupCheck_data();
     void startupCheck();
@@ -191,6 +196,31 @@ void tst_SimpleUpdater::failedParseKeepsPreviousRelease()
     QCOMPARE(updater.latestRelease.title, QStringLiteral("Pagivo 2.8.0"));
 }
 
+void tst_SimpleUpdater::longFieldsAreCut()
+{
+    const QString longLine(900 * 1024, QLatin1Char('9'));
+    const QString longNotes(900 * 1024, QLatin1Char('n'));
+    const QJsonObject platform {
+            {"name", "windows"}, {"md5", longLine}, {"downloadUrl", "https://x.invalid/"}};
+    const QJsonObject entry {{"version", QStringLiteral("2.8.") + longLine},
+                             {"title", longLine},
+                             {"releaseDate", longLine},
+                             {"description", longNotes},
+                             {"platforms", QJsonArray {platform}}};
+    const QByteArray manifest =
+            QJsonDocument(QJsonObject {{"releases", QJsonArray {entry}}}).toJson();
+    const std::optional<ReleaseInfo> release = SimpleUpdater::readRelease(manifest);
+    QVERIFY(release);
+    const QString line = longLine.left(199) + QChar(0x2026);
+    QCOMPARE(release->version, QStringLiteral("2.8.") + line.left(195) + QChar(0x2026));
+    QCOMPARE(release->title, line);
+    QCOMPARE(release->releaseDate, line);
+    QCOMPARE(release->md5, line);
+    QCOMPARE(release->description, longNotes.left(64 * 1024 - 1) + QChar(0x2026));
+    // Still the release on offer.
+    QVERIFY(SimpleUpdater::isNewerVersion(release->version, QStringLiteral("2.7.1")));
+}
+
 void tst_SimpleUpdater::startupCheck_data()
 {
     QTest::addColumn<QString>("path");
@@ -278,6 +308,8 @@ void tst_SimpleUpdater::noticeShowsTheOfferedRelease()
 
 void tst_SimpleUpdater::silentServerTimesOut()
 {
+    // The check is silent: giving up writes nothing to the log either.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     // Accepts the connection and then says nothing for a minute.
     server.serveJson("/updates/silent.json", manifestFor("2.8.0"), 60000);
     SimpleUpdater updater;

@@ -2,6 +2,9 @@
 #include "support/urlrecorder.h"
 #include "update/updatedialog.h"
 
+#include <QFile>
+#include <QImage>
+#include <QTextDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +26,9 @@ private slots:
     void releaseNotesHtml();
     void layout();
     void paintedIcon();
+    void notesLoadNoLocalFile();
+    void notesLinksOpenOnlyInTheBrowser_data();
+    void notesLinksOpenOnlyInTheBrowser();
     void downloadOpensOnlyWebAddresses_data();
     void downloadOpensOnlyWebAddresses();
     void remindLaterStoresNothing();
@@ -126,6 +132,61 @@ void tst_UpdateDialog::paintedIcon()
     QCOMPARE(icon.pixelColor(2, 2).alpha(), 0);
     QCOMPARE(icon.pixelColor(20, 44), QColor(0x4A, 0x90, 0xE2));
     QCOMPARE(icon.pixelColor(32, 38), QColor(Qt::white));
+}
+
+void tst_UpdateDialog::notesLoadNoLocalFile()
+{
+    // Whatever markup gets past the filtering, the notes' document reads no file it names.
+    const QString path = environment->dir() + QStringLiteral("/picture.png");
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+    UpdateDialog dialog(release());
+    QTextDocument *notes = dialog.notesBrowser->document();
+    for (const QUrl &url : {QUrl::fromLocalFile(path), QUrl(path)}) {
+        const QImage image =
+                qvariant_cast<QImage>(notes->resource(QTextDocument::ImageResource, url));
+        QVERIFY(image.size() != picture.size());
+    }
+    QVERIFY(notes->resource(QTextDocument::HtmlResource, QUrl::fromLocalFile(path))
+                    .toByteArray()
+                    .isEmpty());
+}
+
+void tst_UpdateDialog::notesLinksOpenOnlyInTheBrowser_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+
+    const QString secret = environment->dir() + QStringLiteral("/secret.txt");
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("local secret");
+    file.close();
+    QTest::newRow("web page") << "https://pagivo.invalid/notes" << true;
+    QTest::newRow("local file") << QUrl::fromLocalFile(secret).toString() << false;
+    QTest::newRow("relative file") << QStringLiteral("../../..") + secret << false;
+}
+
+void tst_UpdateDialog::notesLinksOpenOnlyInTheBrowser()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    ReleaseInfo info = release();
+    info.description = QStringLiteral("<a href=\"%1\">read more</a>").arg(address);
+    // Return reaches the download button where there is no link: let that open nothing.
+    info.downloadUrl.clear();
+    UpdateDialog dialog(info);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString notes = dialog.notesBrowser->toPlainText();
+
+    // Follows the link from the keyboard, as a user can.
+    dialog.notesBrowser->setFocus();
+    QTest::keyClick(dialog.notesBrowser, Qt::Key_Tab);
+    QTest::keyClick(dialog.notesBrowser, Qt::Key_Return);
+    QCOMPARE(browser->urls, opened ? QList<QUrl> {QUrl(address)} : QList<QUrl>());
+    QCOMPARE(dialog.notesBrowser->toPlainText(), notes);
 }
 
 void tst_UpdateDialog::downloadOpensOnlyWebAddresses_data()

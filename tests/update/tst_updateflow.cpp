@@ -15,11 +15,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -27,8 +32,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(TestHttpServer::RangeAnswer)
 
 namespace {
 
@@ -61,6 +70,8 @@ private slots:
     void startupCheckReachesTheIndicator_data();
     void startupCheckReachesTheIndicator();
     void exitWithTheNoticeOpen();
+    void hostileManifestText_data();
+    void hostileManifestText();
     void updateOnOffer();
     void fallbackAddressUsesTheConfiguredHost();
     void noUpdateKeepsTheStoredValues();
@@ -72,7 +83,10 @@ private slots:
     void redirectIsFollowed();
     void failedTransferKeepsTheExistingFile_data();
     void failedTransferKeepsTheExistingFile();
+    void unverifiedDownloadKeepsTheEarlierFile_data();
+    void unverifiedDownloadKeepsTheEarlierFile();
     void unwritableDownloadFolder();
+    void fullDiskDuringDownload();
     void invalidAddress_data();
     void invalidAddress();
     void secondDownloadAbandonsTheFirst();
@@ -265,6 +279,96 @@ void tst_UpdateFlow::exitWithTheNoticeOpen()
     QVERIFY(window.isHidden());
 }
 
+void tst_UpdateFlow::hostileManifestText_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+
+    // Every pixel of this local picture is pure red: none may reach the screen.
+    const QString red = environment->dir() + QStringLiteral("/red.png");
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(red));
+    const QString redTag =
+            QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(red).toString());
+
+    QTest::newRow("endless file in the notes") << "2.8.0"
+                                               << "Pagivo 2.8.0"
+                                               << "<img src=\"file:///dev/zero\">";
+    QTest::newRow("endless file in the version") << "2.8.0<img src=\"file:///dev/zero\">"
+                                                 << "Pagivo 2.8.0"
+                                                 << "Faster";
+    QTest::newRow("random bytes in the title") << "2.8.0"
+                                               << "<img src=\"file:///dev/urandom\">"
+                                               << "Faster";
+    QTest::newRow("local picture in every field")
+            << "2.8.0" + redTag << redTag << redTag + "<p>" + redTag + "</p>";
+    QTest::newRow("escaped tag in the notes")
+            << "2.8.0"
+            << "Pagivo 2.8.0"
+            << "<p>&lt;img src=\"file:///dev/zero\"&gt;</p><p>&lt;img src=\"" + red + "\"&gt;</p>";
+    QTest::newRow("900 KB title") << "2.8.0" << QString(900 * 1024, QLatin1Char('x')) << "Faster";
+    QTest::newRow("900 KB version") << "2.8.0." + QString(900 * 1024, QLatin1Char('9')) << "Pagivo"
+                                    << "Faster";
+    QTest::newRow("20000 nested tables")
+            << "2.8.0"
+            << "Pagivo 2.8.0" << QStringLiteral("<table><tr><td>").repeated(20000);
+}
+
+void tst_UpdateFlow::hostileManifestText()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QJsonObject platform {{"name", "windows"},
+                          {"downloadUrl", server.url("/dl/Pagivo_2.8.0.exe").toString()},
+                          {"md5", md5(installer)}};
+    QJsonObject release {{"version", version},
+                         {"title", title},
+                         {"description", description},
+                         {"releaseDate", "2026-12-01"},
+                         {"platforms", QJsonArray {platform}}};
+    server.serveJson("/updates/hostile.json",
+                     QJsonDocument(QJsonObject {{"releases", QJsonArray {release}}}).toJson());
+    MainWindow window;
+    window.show();
+    SimpleUpdater updater;
+    runStartupCheck(updater, window, "/updates/hostile.json");
+
+    // The release is still offered, its text cut to size before any window has it.
+    const QList<UpdateDialog *> notices = NoticeWindows::open();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(notices.first()));
+    QVERIFY(window.hasUpdate);
+    QVERIFY(window.latestVersion.size() <= 200);
+    const auto showsNoRed = [](QWidget *widget) {
+        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(showsNoRed(notices.first()));
+    QVERIFY(showsNoRed(window.statusBar()));
+
+    QString changeLog;
+    bool dialogShowsNoRed = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        changeLog = dialog.notesLabel->text();
+        dialogShowsNoRed = showsNoRed(&dialog);
+    });
+    QVERIFY(dialogShowsNoRed);
+    // An escaped tag is a line of text, shown as it reads.
+    if (description.contains(QStringLiteral("&lt;")))
+        QVERIFY2(changeLog.startsWith(QStringLiteral("<img src=\"file:///dev/zero\">")),
+                 qPrintable(changeLog));
+}
+
 void tst_UpdateFlow::updateOnOffer()
 {
     MainWindow window;
@@ -446,10 +550,16 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
              qPrintable(QStringLiteral("%1,%2").arg(dialogPos.x()).arg(dialogPos.y())));
     QCOMPARE(shownStatus, status);
     QCOMPARE(checksumVerified, verified);
-    QCOMPARE(savedPath, downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"));
-    QFile saved(savedPath);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll() == installer);
+    // A file that fails its check is not kept.
+    const bool kept = verified || checksum.isEmpty();
+    QCOMPARE(savedPath, kept ? downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe") : QString());
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             kept ? QStringList {"Pagivo_2.8.0.exe"} : QStringList());
+    if (kept) {
+        QFile saved(savedPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == installer);
+    }
     // Reported piece by piece, ending complete.
     QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
     QCOMPARE(progress.last(), 100);
@@ -499,8 +609,16 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile_data()
     server.setResponse("/dl/midway/Pagivo_2.8.0.exe", midway);
     QTest::newRow("dropped midway") << "/dl/midway/Pagivo_2.8.0.exe"
                                     << "closed";
+    // The status and its reason, without the address that made it too long to show.
     QTest::newRow("not found") << "/dl/missing/Pagivo_2.8.0.exe"
-                               << "Not Found";
+                               << "下载失败：服务器返回 404 Not Found";
+    // Qt reports no error for this answer; its page is still no installer.
+    TestHttpServer::Response choices;
+    choices.status = 300;
+    choices.body = "<html>Pick a mirror</html>";
+    server.setResponse("/dl/choices/Pagivo_2.8.0.exe", choices);
+    QTest::newRow("answer that is no installer") << "/dl/choices/Pagivo_2.8.0.exe"
+                                                 << "下载失败：服务器返回 300 Multiple Choices";
 }
 
 void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
@@ -518,12 +636,17 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
 
     QString shownStatus;
     QString look;
+    int progress = -1;
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
         dialog.updateNowButton->click();
         QVERIFY(waitForResult(dialog));
         shownStatus = dialog.statusLabel->text();
         look = dialog.updateNowButton->text();
+        progress = dialog.progressBar->value();
     });
+    // The bytes of an error page are no part of the installer, not even in the progress.
+    if (!path.contains(QStringLiteral("dropped")) && !path.contains(QStringLiteral("midway")))
+        QCOMPARE(progress, 0);
 
     QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
     QVERIFY2(shownStatus.contains(errorPart, Qt::CaseInsensitive), qPrintable(shownStatus));
@@ -533,6 +656,77 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
     QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
     QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList {"Pagivo_2.8.0.exe"});
+}
+
+void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<qint64>("installerSize");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("files");
+    /** Where the new installer is kept; empty when it is not. */
+    QTest::addColumn<QString>("keptAs");
+
+    const qint64 size = installer.size();
+    const QStringList earlierOnly {"Pagivo_2.8.0.exe"};
+    QTest::newRow("checksum fails") << "0123456789abcdef0123456789abcdef" << size
+                                    << "下载完成，但校验失败！" << earlierOnly << "";
+    QTest::newRow("no checksum: saved beside it")
+            << "" << size << "下载完成，但未提供校验信息，无法验证！"
+            << QStringList {"Pagivo_2.8.0 (1).exe", "Pagivo_2.8.0.exe"} << "Pagivo_2.8.0 (1).exe";
+    // The release says the installer is a quarter of what the server sends.
+    QTest::newRow("more than the release's size")
+            << md5(installer) << size / 4 << "下载失败：数据超过安装包大小 16.0 KB" << earlierOnly
+            << "";
+    // Verified: the one case that replaces the earlier file.
+    QTest::newRow("within the margin of the release's size")
+            << md5(installer) << size - 1000 << "下载完成，校验通过！" << earlierOnly
+            << "Pagivo_2.8.0.exe";
+}
+
+void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
+{
+    QFETCH(QString, checksum);
+    QFETCH(qint64, installerSize);
+    QFETCH(QStringList, files);
+    QFETCH(QString, keptAs);
+    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    const QByteArray earlierContent = "the installer the user already had";
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlierContent);
+    }
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", checksum);
+    window.setInstallerSize(installerSize);
+
+    QString shownStatus;
+    QString location;
+    bool folderOffered = false;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        location = dialog.downloadedFilePath;
+        folderOffered = !dialog.openFolderButton->isHidden();
+    });
+
+    QTEST(shownStatus, "status");
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden), files);
+    const QString kept =
+            keptAs.isEmpty() ? QString() : downloadFolder() + QLatin1Char('/') + keptAs;
+    if (!shownStatus.startsWith(QStringLiteral("下载失败"))) {
+        QCOMPARE(location, kept);
+        QCOMPARE(folderOffered, !kept.isEmpty());
+    }
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(contentOf(earlier) == (kept == earlier ? installer : earlierContent));
+    if (!kept.isEmpty())
+        QVERIFY(contentOf(kept) == installer);
 }
 
 void tst_UpdateFlow::unwritableDownloadFolder()
@@ -561,6 +755,39 @@ void tst_UpdateFlow::unwritableDownloadFolder()
     QVERIFY(shownStatus.size() > QStringLiteral("下载失败：无法保存文件: ").size());
     QVERIFY(!finished);
     QVERIFY(QFileInfo(downloadFolder()).isFile());
+}
+
+void tst_UpdateFlow::fullDiskDuringDownload()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting the small file system takes root");
+    // A real file system with room for the earlier file and a third of the installer.
+    const auto run = [](const QStringList &arguments) {
+        return QProcess::execute(arguments.first(), arguments.mid(1));
+    };
+    QCOMPARE(run({"mount", "-t", "tmpfs", "-o", "size=24k", "tmpfs", downloadFolder()}), 0);
+    const auto unmount = qScopeGuard([&] { run({"umount", downloadFolder()}); });
+    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the installer the user already had");
+    }
+    MainWindow window;
+    offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
+
+    QString shownStatus;
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+    });
+    QCOMPARE(shownStatus, QStringLiteral("下载失败：无法保存文件: No space left on device"));
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {"Pagivo_2.8.0.exe"});
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
 }
 
 void tst_UpdateFlow::invalidAddress_data()
@@ -711,28 +938,42 @@ void tst_UpdateFlow::silentServerTimesOut()
         QVERIFY(waitForResult(dialog));
         shownStatus = dialog.statusLabel->text();
     });
-    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：")), qPrintable(shownStatus));
+    QCOMPARE(shownStatus, QStringLiteral("下载失败：服务器 1 秒没有发送数据"));
     QVERIFY(!window.installerDownload->isActive());
     QVERIFY(QDir(downloadFolder()).isEmpty());
 }
 
 void tst_UpdateFlow::pauseAndResume_data()
 {
+    using RangeAnswer = TestHttpServer::RangeAnswer;
     QTest::addColumn<bool>("ranges");
-    QTest::newRow("server takes ranges") << true;
-    QTest::newRow("server without ranges") << false;
+    QTest::addColumn<RangeAnswer>("rangeAnswer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("resumedWithRange");
+
+    QTest::newRow("server takes ranges") << true << RangeAnswer::Honoured << 2 << true;
+    QTest::newRow("server without ranges") << false << RangeAnswer::Honoured << 2 << false;
+    // The part does not continue the file: the file starts again with a request for all.
+    QTest::newRow("range from the wrong byte") << true << RangeAnswer::FromWrongByte << 3 << false;
+    // The whole file comes again: it replaces what was written instead of following it.
+    QTest::newRow("range ignored") << true << RangeAnswer::Ignored << 2 << true;
 }
 
 void tst_UpdateFlow::pauseAndResume()
 {
     QFETCH(bool, ranges);
-    const QString path = ranges ? QStringLiteral("/dl/ranges/Pagivo_2.8.0.exe")
-                                : QStringLiteral("/dl/whole/Pagivo_2.8.0.exe");
+    QFETCH(TestHttpServer::RangeAnswer, rangeAnswer);
+    QFETCH(int, requests);
+    QFETCH(bool, resumedWithRange);
+    const QString path = QStringLiteral("/dl/%1/Pagivo_2.8.0.exe")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('-')));
     TestHttpServer::Response response;
     response.body = installer;
     response.chunkSize = 4096;
     response.chunkIntervalMs = 40;
     response.acceptRanges = ranges;
+    response.rangeAnswer = rangeAnswer;
     server.setResponse(path, response);
     MainWindow window;
     offer(window, path, md5(installer));
@@ -763,9 +1004,9 @@ void tst_UpdateFlow::pauseAndResume()
     QVERIFY2(pausedAt < 100, qPrintable(QString::number(pausedAt)));
     QCOMPARE(afterPause, pausedAt);
     QCOMPARE(buttonWhilePaused, QStringLiteral("暂停"));
-    QCOMPARE(server.requests().size(), requestsBefore + 2);
+    QCOMPARE(server.requests().size(), requestsBefore + requests);
     const QByteArray range = server.requests().last().headers.value("range");
-    if (ranges) {
+    if (resumedWithRange) {
         QVERIFY2(range.startsWith("bytes=") && range != "bytes=0-", range.constData());
     } else {
         QVERIFY2(range.isEmpty(), range.constData());
