@@ -1,10 +1,13 @@
 // The release manifest as a release host may serve it: fetched by the start-up check through
-// its own request (a data: address stands in for the host), and every text the check hands on
-// shown as the program shows it, in the update notice and in the download dialog.
+// its own request (a data: address stands in for the host), every text the check hands on
+// shown as the program shows it, in the update notice and in the download dialog, and the
+// release text held to what the program promises of it.
 
 #include "fuzzapplication.h"
 
 #include "update/downloadupdatedialog.h"
+#include "update/releaseinfo.h"
+#include "update/releasetext.h"
 #include "update/simpleupdater.h"
 #include "update/updatedialog.h"
 #include "update/versioninfo.h"
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -30,6 +34,7 @@ constexpr int checkTimeoutMs = 10000;
 /** What the last check handed on to the main window. */
 struct Release
 {
+    bool received = false;
     bool hasUpdate = false;
     VersionInfo offer;
 };
@@ -46,6 +51,7 @@ void takeRelease(const QString &latestVersion, bool hasUpdate, const QString &up
                  const QString &updateLog, const QString &checksumMD5, const QString &updateSize)
 {
     Q_UNUSED(updateUrl);
+    lastRelease.received = true;
     lastRelease.hasUpdate = hasUpdate;
     // As the main window hands it to the download dialog.
     lastRelease.offer = {latestVersion, updateLog, updateSize, checksumMD5};
@@ -105,6 +111,26 @@ void showDownloadOffer()
     dialog.grab();
 }
 
+// The check reads the manifest through readRelease(); what it reads is cut to size, and its
+// notes keep no element that could load anything.
+void checkReleaseText(const QByteArray &manifest)
+{
+    const std::optional<ReleaseInfo> release = SimpleUpdater::readRelease(manifest);
+    if (release.has_value() != lastRelease.received)
+        fail("the check and readRelease() disagree about the manifest");
+    if (!release)
+        return;
+    for (const QString *line : {&release->version, &release->title, &release->releaseDate}) {
+        if (line->size() > ReleaseText::lineLimit)
+            fail("a one-line field is longer than its limit");
+    }
+    if (release->description.size() > ReleaseText::notesLimit)
+        fail("the notes are longer than their limit");
+    if (ReleaseText::safeHtml(release->description)
+                .contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        fail("the notes keep an image");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -119,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size > std::size_t(maximumInputBytes))
         return -1;
-    runCheck(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray manifest(reinterpret_cast<const char *>(data), qsizetype(size));
+    runCheck(manifest);
+    checkReleaseText(manifest);
     showNotices();
     showDownloadOffer();
     return 0;
