@@ -1,12 +1,15 @@
 // The whole road of an image file, through the classes the program itself uses: read with the
 // loader's limits, paginated and snapped with the light-row rule, snapped again with the smart
-// rule, trimmed, and exported to a PDF in a folder of the run's own.
+// rule, trimmed, and exported to a PDF in a folder of the run's own, as the command line does.
 
 #include "fuzzapplication.h"
 
+#include "document/document.h"
 #include "document/imageloader.h"
 #include "document/pagegeometry.h"
-#include "mainwindow/mainwindow.h"
+#include "output/encodedbanddrawer.h"
+#include "output/pdfexporter.h"
+#include "output/sheetprinter.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -71,12 +74,11 @@ bool claimsCheapImage(const QByteArray &bytes)
     std::abort();
 }
 
-MainWindow &window()
+Document &sharedDocument()
 {
-    // One window for the whole run, as the command line uses one for all its images.
-    static MainWindow *const shared = [] {
-        auto *created = new MainWindow;
-        created->setQuiet(true);
+    // One document for the whole run, as the command line uses one for all its images.
+    static Document *const shared = [] {
+        auto *created = new Document;
         created->setAutoPage(true);
         return created;
     }();
@@ -93,6 +95,17 @@ QString writeInput(const QByteArray &bytes)
     return path;
 }
 
+// The export the command line makes: every sheet shown, bands encoded as for paper.
+bool exportPdf(const Document &document, const QString &path)
+{
+    const PdfExporter exporter([&document](QPainter &painter, PdfBandPrinter &printer) {
+        SheetPrinter(document.sheetScene())
+                .print(painter, printer, SheetPrinter::Progress(), EncodedBandDrawer(&printer));
+        return true;
+    });
+    return bool(exporter.write(path));
+}
+
 void checkPdf(const QString &path)
 {
     QFile pdf(path);
@@ -104,7 +117,7 @@ void checkPdf(const QString &path)
 }
 
 // Chooses the break rule for the next pagination without paginating the shown document again.
-void chooseRule(MainWindow &document, bool smart)
+void chooseRule(Document &document, bool smart)
 {
     document.setAutoPage(false);
     document.setSmartBreaks(smart);
@@ -113,10 +126,10 @@ void chooseRule(MainWindow &document, bool smart)
 
 void runDocument(QPixmap image, const Choices &choices)
 {
-    MainWindow &document = window();
+    Document &document = sharedDocument();
     document.setFourUp(choices.fourUp);
     document.setPageNumbers(choices.pageNumbers);
-    document.setMarginOverride(choices.marginPercent);
+    document.setMarginSource([margin = choices.marginPercent] { return margin; });
     chooseRule(document, false);
     if (!document.setImage(std::move(image)))
         return;
@@ -127,7 +140,7 @@ void runDocument(QPixmap image, const Choices &choices)
 
     const QString pdf = QDir(FuzzApplication::workFolder()).filePath(QStringLiteral("output.pdf"));
     // Nothing but the input decides here: the folder is writable and the disk has room.
-    if (!document.exportPdf(pdf))
+    if (!exportPdf(document, pdf))
         fail("a paginated document failed to export");
     checkPdf(pdf);
     QFile::remove(pdf);
@@ -139,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     Q_UNUSED(argc);
     FuzzApplication::ensure((*argv)[0]);
-    window();
+    sharedDocument();
     return 0;
 }
 

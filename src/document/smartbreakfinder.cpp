@@ -19,7 +19,6 @@
 namespace {
 
 const int tolerance = SmartBreakFinder::tolerance;
-const int backgroundTolerance = SmartBreakFinder::backgroundTolerance;
 
 // Red, green and blue; the alpha byte takes no part in any comparison.
 const QRgb colourBits = 0x00ffffff;
