@@ -1,3 +1,4 @@
+#include "app/programsandbox.h"
 #include "output/popplerpdf.h"
 #include "support/chatimage.h"
 #include "support/smallfilesystem.h"
@@ -9,7 +10,6 @@
 #include <QLocalServer>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -87,25 +87,20 @@ private:
     static QImage textImage(int width, int height, int border);
     void writeUserIni(const QByteArray &contents) const;
 
-    QTemporaryDir root;
-    QString program;
+    ProgramSandbox sandbox;
     QString imagesDir;
     QString rowDir;
 };
 
 void tst_BatchExporter::initTestCase()
 {
-    QVERIFY(root.isValid());
-    // The program keeps user.ini beside itself: a copy gives it a folder of its own.
-    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("bin"))));
-    program = root.filePath(QStringLiteral("bin/pagivo"));
-    QVERIFY(QFile::copy(QStringLiteral(PAGIVO_BINARY), program));
-    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("runtime"))));
-    QFile(root.filePath(QStringLiteral("runtime")))
+    QVERIFY(sandbox.install(QStringLiteral(PAGIVO_BINARY)));
+    QVERIFY(QDir().mkpath(sandbox.filePath(QStringLiteral("runtime"))));
+    QFile(sandbox.filePath(QStringLiteral("runtime")))
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // 700 px wide pages are 1000 rows tall.
-    imagesDir = root.filePath(QStringLiteral("images"));
+    imagesDir = sandbox.filePath(QStringLiteral("images"));
     QVERIFY(QDir().mkpath(imagesDir));
     const auto save = [this](const QImage &image, const QString &name) {
         return image.save(imagesDir + QLatin1Char('/') + name);
@@ -136,19 +131,9 @@ void tst_BatchExporter::initTestCase()
 void tst_BatchExporter::init()
 {
     // Every row works in a folder of its own holding the images and an empty out folder.
-    QString name = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());
-    rowDir = root.filePath(QStringLiteral("rows/")
-                           + name.replace(QLatin1Char(' '), QLatin1Char('-')));
-    QVERIFY(QDir().mkpath(rowDir + QStringLiteral("/out")));
-    const QFileInfoList images =
-            QDir(imagesDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QFileInfo &image : images) {
-        const QString copy = rowDir + QLatin1Char('/') + image.fileName();
-        QVERIFY(image.isDir() ? QDir().mkpath(copy) : QFile::copy(image.filePath(), copy));
-    }
-    QFile::remove(root.filePath(QStringLiteral("bin/user.ini")));
+    rowDir = sandbox.makeRowFolder(imagesDir);
+    QVERIFY(!rowDir.isEmpty());
+    QFile::remove(sandbox.filePath(QStringLiteral("bin/user.ini")));
 }
 
 QImage tst_BatchExporter::textImage(int width, int height, int border)
@@ -171,13 +156,9 @@ QImage tst_BatchExporter::textImage(int width, int height, int border)
 void tst_BatchExporter::start(QProcess &process, const QStringList &arguments,
                               qint64 fileSizeLimit) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       root.filePath(QStringLiteral("home/config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    QProcessEnvironment environment = sandbox.environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       sandbox.filePath(QStringLiteral("runtime")));
 
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(rowDir);
@@ -191,7 +172,7 @@ void tst_BatchExporter::start(QProcess &process, const QStringList &arguments,
             setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
-    process.start(program, arguments);
+    process.start(sandbox.program(), arguments);
 }
 
 tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
@@ -209,12 +190,7 @@ tst_BatchExporter::Run tst_BatchExporter::run(const QStringList &arguments,
 
 QStringList tst_BatchExporter::pdfsWritten() const
 {
-    QStringList result;
-    const QDir folder(rowDir + QStringLiteral("/out"));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        result << QStringLiteral("%1:%2").arg(name).arg(
-                PopplerPdf(folder.filePath(name)).pageCount());
-    return result;
+    return ProgramSandbox::pdfsIn(rowDir + QStringLiteral("/out"));
 }
 
 int tst_BatchExporter::firstImagePpi(const QString &pdf)
@@ -241,7 +217,7 @@ QList<int> tst_BatchExporter::imageHeights(const QString &pdf)
 
 void tst_BatchExporter::writeUserIni(const QByteArray &contents) const
 {
-    QFile file(root.filePath(QStringLiteral("bin/user.ini")));
+    QFile file(sandbox.filePath(QStringLiteral("bin/user.ini")));
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         qFatal("cannot write user.ini");
 }
@@ -395,9 +371,9 @@ void tst_BatchExporter::defaultsComeFromUserIniAndStayThere()
     const double none = firstImagePpi(out(QStringLiteral("none.pdf")));
     QVERIFY2(qAbs(stored30 / none - 2.0) < 0.03, qPrintable(QString::number(stored30 / none)));
 
-    QCOMPARE(contentsOf(root.filePath(QStringLiteral("bin/user.ini"))), stored);
+    QCOMPARE(contentsOf(sandbox.filePath(QStringLiteral("bin/user.ini"))), stored);
     // No window state, no update settings: the home holds nothing the program wrote.
-    const QDir home(root.filePath(QStringLiteral("home")));
+    const QDir home(sandbox.filePath(QStringLiteral("home")));
     QVERIFY2(!home.exists() || home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(),
              qPrintable(home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
 }

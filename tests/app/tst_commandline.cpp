@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/programsandbox.h"
 #include "output/popplerpdf.h"
 #include "support/textimage.h"
 
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -89,22 +89,17 @@ private:
     Run run(const QByteArrayList &arguments) const;
     QStringList pdfsWritten() const;
 
-    QTemporaryDir root;
-    QString program;
+    ProgramSandbox sandbox;
     QString imagesDir;
     QString rowDir;
 };
 
 void tst_CommandLine::initTestCase()
 {
-    QVERIFY(root.isValid());
-    // The program keeps user.ini beside itself: a copy gives it a folder of its own.
-    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("bin"))));
-    program = root.filePath(QStringLiteral("bin/pagivo"));
-    QVERIFY(QFile::copy(QStringLiteral(PAGIVO_BINARY), program));
+    QVERIFY(sandbox.install(QStringLiteral(PAGIVO_BINARY)));
 
     // 700 px wide pages are 1000 rows tall: each image gives two pages.
-    imagesDir = root.filePath(QStringLiteral("images"));
+    imagesDir = sandbox.filePath(QStringLiteral("images"));
     QVERIFY(QDir().mkpath(imagesDir));
     const QByteArray png = pngOf(makeTextImage(700, 1500));
     for (const QByteArray &name :
@@ -115,41 +110,26 @@ void tst_CommandLine::initTestCase()
 void tst_CommandLine::init()
 {
     // Every row works in a folder of its own holding the images and an empty out folder.
-    QString name = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());
-    rowDir = root.filePath(QStringLiteral("rows/")
-                           + name.replace(QLatin1Char(' '), QLatin1Char('-')));
-    QVERIFY(QDir().mkpath(rowDir + QStringLiteral("/out")));
-    QVERIFY(QProcess::execute(
-                    QStringLiteral("sh"),
-                    {QStringLiteral("-c"), QStringLiteral("cp \"$0\"/* \"$1\""), imagesDir, rowDir})
-            == 0);
+    rowDir = sandbox.makeRowFolder(imagesDir);
+    QVERIFY(!rowDir.isEmpty());
 }
 
 void tst_CommandLine::cleanupTestCase()
 {
     // QDir cannot remove what it cannot spell either.
-    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root.path()}), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), sandbox.path()}), 0);
 }
 
 tst_CommandLine::Run tst_CommandLine::run(const QByteArrayList &arguments) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       root.filePath(QStringLiteral("home/config")));
-
     QString script = QStringLiteral("exec \"$0\"");
     for (const QByteArray &argument : arguments)
         script += QStringLiteral(" \"$(printf '%1')\"").arg(printfEscaped(argument));
 
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(sandbox.environment());
     process.setWorkingDirectory(rowDir);
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, program});
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, sandbox.program()});
     Run result;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return result;
@@ -161,12 +141,7 @@ tst_CommandLine::Run tst_CommandLine::run(const QByteArrayList &arguments) const
 
 QStringList tst_CommandLine::pdfsWritten() const
 {
-    QStringList result;
-    const QDir folder(rowDir + QStringLiteral("/out"));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        result << QStringLiteral("%1:%2").arg(name).arg(
-                PopplerPdf(folder.filePath(name)).pageCount());
-    return result;
+    return ProgramSandbox::pdfsIn(rowDir + QStringLiteral("/out"));
 }
 
 void tst_CommandLine::usageErrors_data()
