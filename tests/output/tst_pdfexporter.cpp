@@ -1,3 +1,4 @@
+#include "app/buildconfig.h"
 #include "app/config.h"
 #include "document/document.h"
 #include "document/previewitem.h"
@@ -213,6 +214,8 @@ private slots:
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
+    void pdfNamesImageAndProgram_data();
+    void pdfNamesImageAndProgram();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
@@ -564,6 +567,44 @@ void tst_PdfExporter::successReplacesFileAndNamesIt()
     QCOMPARE(toastText(*window), successText + path);
     // Nothing half-written is left beside the file.
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::pdfNamesImageAndProgram_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("title");
+
+    // Opaque pages reach the file through band substitution, transparent ones as Qt wrote
+    // them: the information must survive both.
+    QTest::newRow("Chinese name with a space")
+            << QStringLiteral("长图 截屏.png") << false << QStringLiteral("长图 截屏");
+    QTest::newRow("two dots") << QStringLiteral("a.b.png") << false << QStringLiteral("a.b");
+    QTest::newRow("transparent pages")
+            << QStringLiteral("半透明 a.b.png") << true << QStringLiteral("半透明 a.b");
+}
+
+void tst_PdfExporter::pdfNamesImageAndProgram()
+{
+    QFETCH(QString, image);
+    QFETCH(bool, transparent);
+    QFETCH(QString, title);
+
+    QImage pixels(QImage(imagePath).convertToFormat(QImage::Format_ARGB32));
+    if (transparent)
+        pixels.setPixel(0, 0, qRgba(255, 255, 255, 128));
+    const QString png = outputDir + QLatin1Char('/') + image;
+    QVERIFY(pixels.save(png));
+    MainWindow window;
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/export.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    const PopplerPdf pdf(path);
+    QCOMPARE(!pdf.images(QStringLiteral("smask")).isEmpty(), transparent);
+    QCOMPARE(pdf.information(QStringLiteral("Title")), title);
+    QCOMPARE(pdf.information(QStringLiteral("Creator")),
+             QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
