@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -216,6 +217,7 @@ private slots:
     void successReplacesFileAndNamesIt();
     void pdfNamesImageAndProgram_data();
     void pdfNamesImageAndProgram();
+    void printJobGoesByTheTitle();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
@@ -297,6 +299,9 @@ void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    // The same information as the export's, so that the two files differ only in their pages.
+    printer.setDocName(window.document()->title());
+    printer.setCreator(QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
     QPainter painter(&printer);
     window.printSheets(painter, printer);
 }
@@ -605,6 +610,32 @@ void tst_PdfExporter::pdfNamesImageAndProgram()
     QCOMPARE(pdf.information(QStringLiteral("Title")), title);
     QCOMPARE(pdf.information(QStringLiteral("Creator")),
              QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
+}
+
+void tst_PdfExporter::printJobGoesByTheTitle()
+{
+    const QString png = outputDir + QStringLiteral("/长图 截屏.v2.png");
+    QVERIFY(QFile::copy(imagePath, png));
+    MainWindow window;
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/printed.pdf");
+    // The print dialog is answered with a print to file, which keeps the job's name as its
+    // title; done() takes the printer as it is, without the dialog's own choices.
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&poll, &path] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    poll.start();
+    window.onPrintClicked();
+
+    QCOMPARE(PopplerPdf(path).information(QStringLiteral("Title")), QStringLiteral("长图 截屏.v2"));
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
