@@ -78,7 +78,7 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
 
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     QPixmap image = ImageLoader::load(input, &failure);
-    if (!document.setImage(std::move(image))) {
+    if (!document.setImage(std::move(image), Document::titleOf(nameOf(input)))) {
         reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
@@ -95,11 +95,14 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
 
 ExportResult BatchExporter::exportPdf(const Document &document, const QString &target)
 {
-    const PdfExporter exporter([&document](QPainter &painter, PdfBandPrinter &printer) {
-        SheetPrinter(document.sheetScene())
-                .print(painter, printer, SheetPrinter::Progress(), EncodedBandDrawer(&printer));
-        return true;
-    });
+    const PdfExporter exporter(
+            [&document](QPainter &painter, PdfBandPrinter &printer) {
+                SheetPrinter(document.sheetScene())
+                        .print(painter, printer, SheetPrinter::Progress(),
+                               EncodedBandDrawer(&printer));
+                return true;
+            },
+            document.title());
     return exporter.write(target);
 }
 

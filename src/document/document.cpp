@@ -6,6 +6,7 @@
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
 
@@ -49,14 +50,23 @@ void Document::setMarginSource(MarginSource source)
     marginSource = std::move(source);
 }
 
-bool Document::setImage(QPixmap newImage)
+bool Document::setImage(QPixmap newImage, const QString &title)
 {
     // A refused image still replaces the pixmap, but the shown document stays as it was.
     image = std::move(newImage);
     if (image.width() <= 10 || image.height() <= 10)
         return false;
+    name = title;
     paginate();
     return true;
+}
+
+QString Document::titleOf(const QString &path)
+{
+    // "scan.2024.png" is the document "scan.2024": only the file type is dropped.
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
 }
 
 bool Document::trimBorders()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -50,10 +51,15 @@ public:
     void setMarginSource(MarginSource source);
 
     /**
-     * Makes \a image the document and paginates it. Returns false, keeping the pages and
-     * sheets, when the image is 10 pixels or less in either direction.
+     * Makes \a image the document, named \a title, and paginates it. Returns false, keeping
+     * the pages, the sheets and the title, when the image is 10 pixels or less in either
+     * direction.
      */
-    bool setImage(QPixmap image);
+    bool setImage(QPixmap image, const QString &title = QString());
+    /** The name the document goes by in its PDF and its print job; empty for none. */
+    const QString &title() const { return name; }
+    /** The title of the image file at \a path: its file name without the last suffix. */
+    static QString titleOf(const QString &path);
     /**
      * Cuts the blank borders off the image and paginates it again. Returns false, changing
      * nothing, when there is no image or no border to cut.
@@ -113,6 +119,7 @@ private:
     void measureColumns();
 
     QPixmap image;
+    QString name;
     std::unique_ptr<QGraphicsScene> pages;
     std::unique_ptr<QGraphicsScene> singles;
     std::unique_ptr<QGraphicsScene> quads;

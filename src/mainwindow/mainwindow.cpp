@@ -437,7 +437,7 @@ void MainWindow::openFile(const QString &path)
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
-    if (!shownDocument->setImage(ImageLoader::load(path)))
+    if (!shownDocument->setImage(ImageLoader::load(path), Document::titleOf(path)))
         showToast(tr("不支持的图片格式或文件已损坏"));
 }
 
@@ -596,13 +596,15 @@ ExportResult MainWindow::exportPdf(const QString &path)
         return ExportResult(ExportResult::Failure::NothingToWrite);
     }
     JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter([this, &job](QPainter &painter, PdfBandPrinter &printer) {
-        printSheets(
-                painter, printer,
-                [&job](int drawn, int total) { return job.advance(drawn, total); },
-                EncodedBandDrawer(&printer));
-        return !job.wasCancelled();
-    });
+    const PdfExporter exporter(
+            [this, &job](QPainter &painter, PdfBandPrinter &printer) {
+                printSheets(
+                        painter, printer,
+                        [&job](int drawn, int total) { return job.advance(drawn, total); },
+                        EncodedBandDrawer(&printer));
+                return !job.wasCancelled();
+            },
+            shownDocument->title());
     const ExportResult result = exporter.write(path);
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
@@ -616,6 +618,8 @@ ExportResult MainWindow::exportPdf(const QString &path)
 void MainWindow::onPrintClicked()
 {
     QPrinter printer(QPrinter::ScreenResolution);
+    // The job is listed in the printer's queue under the name its PDF would have.
+    printer.setDocName(shownDocument->title());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("打印"));
     if (dialog.exec() != QDialog::Accepted)

@@ -1,5 +1,7 @@
 #include "output/pdfexporter.h"
 
+#include "app/buildconfig.h"
+
 #include "output/interruptcleanup.h"
 #include "output/outputtarget.h"
 #include "output/pdfbandprinter.h"
@@ -30,8 +32,9 @@ const qsizetype probeBytes = 64 * 1024;
 
 } // namespace
 
-PdfExporter::PdfExporter(PageWriter writePages)
+PdfExporter::PdfExporter(PageWriter writePages, QString title)
     : writePages(std::move(writePages))
+    , title(std::move(title))
 {
 }
 
@@ -82,8 +85,10 @@ ExportResult PdfExporter::writeInto(PdfBandPrinter &printer, const QString &file
     return ended ? ExportResult() : whyCutShort(fileName);
 }
 
-void PdfExporter::setUpPrinter(QPrinter &printer, const QString &fileName)
+void PdfExporter::setUpPrinter(QPrinter &printer, const QString &fileName) const
 {
+    printer.setDocName(title);
+    printer.setCreator(QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -26,7 +26,11 @@ public:
      */
     using PageWriter = std::function<bool(QPainter &painter, PdfBandPrinter &printer)>;
 
-    explicit PdfExporter(PageWriter writePages);
+    /**
+     * The PDF's information names \a title as its title (none when empty) and this program
+     * as its creator.
+     */
+    explicit PdfExporter(PageWriter writePages, QString title = QString());
 
     /**
      * Writes the PDF to \a path, or through the link \a path is to the file it names. A
@@ -43,7 +47,7 @@ public:
 
 private:
     ExportResult writeInto(PdfBandPrinter &printer, const QString &fileName) const;
-    static void setUpPrinter(QPrinter &printer, const QString &fileName);
+    void setUpPrinter(QPrinter &printer, const QString &fileName) const;
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);
     static ExportResult replaceFile(const QString &target, const QString &source);
@@ -52,4 +56,5 @@ private:
     static ExportResult committed(QSaveFile &output);
 
     PageWriter writePages;
+    QString title;
 };

@@ -1,3 +1,4 @@
+#include "app/buildconfig.h"
 #include "app/programsandbox.h"
 #include "output/popplerpdf.h"
 #include "support/chatimage.h"
@@ -57,6 +58,8 @@ private slots:
     void smartBreaksFallInDarkGaps_data();
     void smartBreaksFallInDarkGaps();
     void trimCutsBorders();
+    void pdfNamesImageAndProgram_data();
+    void pdfNamesImageAndProgram();
     void pageNumbersOnEverySheet_data();
     void pageNumbersOnEverySheet();
     void fourUpSheetsShareOneScale();
@@ -435,6 +438,38 @@ void tst_BatchExporter::trimCutsBorders()
     QVERIFY(!trimmed.isEmpty());
     for (const QSize &size : trimmed)
         QCOMPARE(size.width(), 700);
+}
+
+void tst_BatchExporter::pdfNamesImageAndProgram_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("title");
+
+    // The title is the image's name, whatever the PDF is called.
+    QTest::newRow("Chinese name with a space, to a file")
+            << QStringLiteral("长图 截屏.png") << QStringList {"-o", "out/export.pdf"}
+            << QStringLiteral("export.pdf") << QStringLiteral("长图 截屏");
+    QTest::newRow("two dots, to a folder")
+            << QStringLiteral("a.b.png") << QStringList {"--output", "out"}
+            << QStringLiteral("a.b.pdf") << QStringLiteral("a.b");
+}
+
+void tst_BatchExporter::pdfNamesImageAndProgram()
+{
+    QFETCH(QString, image);
+    QFETCH(QStringList, output);
+    QFETCH(QString, pdf);
+    QFETCH(QString, title);
+
+    QVERIFY(textImage(700, 1500, 0).save(rowDir + QLatin1Char('/') + image));
+    QCOMPARE(run(output + QStringList {image}).status, 0);
+
+    const PopplerPdf written(out(pdf));
+    QCOMPARE(written.information(QStringLiteral("Title")), title);
+    QCOMPARE(written.information(QStringLiteral("Creator")),
+             QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
 }
 
 void tst_BatchExporter::pageNumbersOnEverySheet_data()

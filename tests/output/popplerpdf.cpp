@@ -18,6 +18,16 @@ int PopplerPdf::pageCount() const
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QString PopplerPdf::information(const QString &key) const
+{
+    const QString info =
+            run(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file});
+    const QRegularExpression entry(
+            QStringLiteral("^%1:[ ]+(.*)$").arg(QRegularExpression::escape(key)),
+            QRegularExpression::MultilineOption);
+    return entry.match(info).captured(1);
+}
+
 QSizeF PopplerPdf::pageSize(int page) const
 {
     const QString number = QString::number(page);

@@ -18,6 +18,11 @@ public:
 
     /** The number of pages, or -1 when poppler cannot read the file. */
     int pageCount() const;
+    /**
+     * The entry \a key ("Title", "Creator", ...) of the document's information as pdfinfo
+     * shows it, or an empty text when the document has none.
+     */
+    QString information(const QString &key) const;
     /** The size of page \a page (counted from 1) in points. */
     QSizeF pageSize(int page = 1) const;
     /** The pixel sizes of the images embedded in the file, in page order. */

@@ -1,3 +1,4 @@
+#include "app/buildconfig.h"
 #include "app/config.h"
 #include "document/document.h"
 #include "document/previewitem.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -213,6 +215,9 @@ private slots:
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
+    void pdfNamesImageAndProgram_data();
+    void pdfNamesImageAndProgram();
+    void printJobGoesByTheTitle();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void failedJobKeepsExistingPdf();
@@ -294,6 +299,9 @@ void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    // The same information as the export's, so that the two files differ only in their pages.
+    printer.setDocName(window.document()->title());
+    printer.setCreator(QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
     QPainter painter(&printer);
     window.printSheets(painter, printer);
 }
@@ -564,6 +572,70 @@ void tst_PdfExporter::successReplacesFileAndNamesIt()
     QCOMPARE(toastText(*window), successText + path);
     // Nothing half-written is left beside the file.
     QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
+}
+
+void tst_PdfExporter::pdfNamesImageAndProgram_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("title");
+
+    // Opaque pages reach the file through band substitution, transparent ones as Qt wrote
+    // them: the information must survive both.
+    QTest::newRow("Chinese name with a space")
+            << QStringLiteral("长图 截屏.png") << false << QStringLiteral("长图 截屏");
+    QTest::newRow("two dots") << QStringLiteral("a.b.png") << false << QStringLiteral("a.b");
+    QTest::newRow("transparent pages")
+            << QStringLiteral("半透明 a.b.png") << true << QStringLiteral("半透明 a.b");
+}
+
+void tst_PdfExporter::pdfNamesImageAndProgram()
+{
+    QFETCH(QString, image);
+    QFETCH(bool, transparent);
+    QFETCH(QString, title);
+
+    QImage pixels(QImage(imagePath).convertToFormat(QImage::Format_ARGB32));
+    if (transparent)
+        pixels.setPixel(0, 0, qRgba(255, 255, 255, 128));
+    const QString png = outputDir + QLatin1Char('/') + image;
+    QVERIFY(pixels.save(png));
+    MainWindow window;
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/export.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    const PopplerPdf pdf(path);
+    QCOMPARE(!pdf.images(QStringLiteral("smask")).isEmpty(), transparent);
+    QCOMPARE(pdf.information(QStringLiteral("Title")), title);
+    QCOMPARE(pdf.information(QStringLiteral("Creator")),
+             QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
+}
+
+void tst_PdfExporter::printJobGoesByTheTitle()
+{
+    const QString png = outputDir + QStringLiteral("/长图 截屏.v2.png");
+    QVERIFY(QFile::copy(imagePath, png));
+    MainWindow window;
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/printed.pdf");
+    // The print dialog is answered with a print to file, which keeps the job's name as its
+    // title; done() takes the printer as it is, without the dialog's own choices.
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&poll, &path] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    poll.start();
+    window.onPrintClicked();
+
+    QCOMPARE(PopplerPdf(path).information(QStringLiteral("Title")), QStringLiteral("长图 截屏.v2"));
 }
 
 void tst_PdfExporter::failedExportKeepsWhatWasThere_data()
