@@ -348,8 +348,9 @@ void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     const double total = sourceRect.height() + next->sourceRect.height();
     const double target = qBound(lowestShare * total, event->pos().y(), highestShare * total);
     double height = qMin(target - grabOffset, maximumHeight());
-    // Shift places the break exactly where it was dropped.
-    if (!(event->modifiers() & Qt::ShiftModifier))
+    // Shift places the break exactly where it was dropped; a click that chose the break
+    // without moving it leaves it where it is.
+    if (!(event->modifiers() & Qt::ShiftModifier) && height != sourceRect.height())
         height = landingHeight(height);
     owner->moveBreak(this, height - handleRect.y(), Document::BreakGesture::Drag);
     emit owner->breakDropped();

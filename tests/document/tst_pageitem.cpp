@@ -626,14 +626,16 @@ void tst_PageItem::droppedBreakLandsInNearbyGap_data()
             << 1000.0 << true << none << QList<int> {1052} << 1050.0 << false << 1052.0;
     QTest::newRow("Shift drops it exactly")
             << 1000.0 << false << QList<int> {1052} << none << 1050.0 << true << 1050.0;
+    QTest::newRow("a click without a move")
+            << 1000.0 << false << QList<int> {1003} << none << 1000.0 << false << 1000.0;
     QTest::newRow("no gap past 60 %")
             << 1000.0 << false << QList<int> {1203} << none << 1300.0 << false << 1200.0;
     QTest::newRow("a gap at 60 %")
             << 1000.0 << false << QList<int> {1200} << none << 1195.0 << false << 1200.0;
     QTest::newRow("short pages reach 4 rows")
-            << 200.0 << false << QList<int> {204} << none << 200.0 << false << 204.0;
+            << 200.0 << false << QList<int> {205} << none << 201.0 << false << 205.0;
     QTest::newRow("short pages reach no further")
-            << 200.0 << false << QList<int> {205} << none << 200.0 << false << 200.0;
+            << 200.0 << false << QList<int> {206} << none << 201.0 << false << 201.0;
 }
 
 void tst_PageItem::droppedBreakLandsInNearbyGap()
