@@ -249,6 +249,13 @@ void tst_Keyboard::focusFrameFollowsTheKeyboard()
     QTRY_VERIFY(frameOf(leftView())->isVisible());
     QVERIFY(!frameOf(mainView())->isVisible());
     QCOMPARE(mainView()->transform(), scale);
+
+    // Tab takes the keyboard on to the page view, where Down chooses a break.
+    QTest::keyClick(leftView(), Qt::Key_Tab);
+    QTRY_VERIFY(mainView()->hasFocus());
+    QVERIFY(frameOf(mainView())->isVisible());
+    QTest::keyClick(mainView(), Qt::Key_Down);
+    QCOMPARE(state().value(QStringLiteral("selected")), QStringLiteral("0"));
 }
 
 void tst_Keyboard::draggedBreakInStatusBar()
