@@ -4,16 +4,16 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>文件</source>
-        <translation>File</translation>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
     </message>
     <message>
-        <source>编辑</source>
-        <translation>Edit</translation>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
     </message>
     <message>
-        <source>帮助</source>
-        <translation>Help</translation>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>main</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>打开文件</source>
-        <translation>Open</translation>
+        <translation>&amp;Open</translation>
     </message>
     <message>
         <source>打开需要处理的长图片文件</source>
@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>打印</source>
-        <translation>Print</translation>
+        <translation>&amp;Print</translation>
     </message>
     <message>
         <source>输出到打印机</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>退出</source>
-        <translation>Exit</translation>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>关闭窗口退出应用程序</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>双排</source>
-        <translation>Switch layout</translation>
+        <translation>Switch &amp;layout</translation>
     </message>
     <message>
         <source>页面单/双排输出切换</source>
@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>页码</source>
-        <translation>Page number</translation>
+        <translation>Page &amp;number</translation>
     </message>
     <message>
         <source>页码显示输出切换</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>减少边距</source>
-        <translation>Decrease margins</translation>
+        <translation>&amp;Decrease margins</translation>
     </message>
     <message>
         <source>放大图片减少打印边距</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>增加边距</source>
-        <translation>Increase margins</translation>
+        <translation>&amp;Increase margins</translation>
     </message>
     <message>
         <source>缩小图片增加打印边距</source>
@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>放大</source>
-        <translation>Zoom in</translation>
+        <translation>&amp;Zoom in</translation>
     </message>
     <message>
         <source>放大画布显示更多细节</source>
@@ -89,7 +89,7 @@
     </message>
     <message>
         <source>缩小</source>
-        <translation>Zoom out</translation>
+        <translation>Zoom &amp;out</translation>
     </message>
     <message>
         <source>缩小画布显示更多图片</source>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>智能分页</source>
-        <translation>Smart page breaks</translation>
+        <translation>&amp;Smart page breaks</translation>
     </message>
     <message>
         <source>在深色背景、彩色气泡和浅色画面中也把分页放在空隙处</source>
@@ -206,6 +206,18 @@
     <message>
         <source>服务器返回 %1 %2</source>
         <translation>The server answered %1 %2</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>分页线在第 %1 行 · 上页 %2 行 · 下页 %3 行</source>
+        <translation>Break at row %1 · page above %2 rows · page below %3 rows</translation>
     </message>
 </context>
 </TS>

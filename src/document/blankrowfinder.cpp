@@ -181,3 +181,10 @@ int BlankRowFinder::findBlankRow(const QImage &band)
     }
     return bestRow;
 }
+
+bool BlankRowFinder::isLightRow(const QImage &band, int y)
+{
+    if (y < 0 || y >= band.height())
+        return false;
+    return rowCounter(band)(band, y) == band.width();
+}

@@ -13,4 +13,6 @@ public:
      * light or the band is empty.
      */
     static int findBlankRow(const QImage &band);
+    /** Whether every pixel of row \a y of \a band is light: a gap that no row can beat. */
+    static bool isLightRow(const QImage &band, int y);
 };

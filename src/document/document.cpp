@@ -1,6 +1,8 @@
 #include "document/document.h"
 
 #include "document/bordertrimmer.h"
+#include "document/documentchange.h"
+#include "document/documentstate.h"
 #include "document/imageregion.h"
 #include "document/pagegeometry.h"
 #include "document/pageitem.h"
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QUndoStack>
 
 #include <utility>
 
@@ -20,11 +23,12 @@ const int defaultMarginPercent = 10;
 
 Document::Document(QObject *parent)
     : QObject(parent)
-    , pages(std::make_unique<QGraphicsScene>())
+    , pages(std::make_unique<PageScene>())
     , singles(std::make_unique<QGraphicsScene>())
     , quads(std::make_unique<QGraphicsScene>())
     , shownScene(singles.get())
     , narrowestAspect(initialPageAspect)
+    , undo(new QUndoStack(this))
 {
 }
 
@@ -71,6 +75,13 @@ QString Document::titleOf(const QString &path)
 
 bool Document::trimBorders()
 {
+    bool trimmed = false;
+    record([&] { trimmed = cutBorders(); });
+    return trimmed;
+}
+
+bool Document::cutBorders()
+{
     if (image.isNull())
         return false;
     QImage whole = image.toImage();
@@ -80,11 +91,20 @@ bool Document::trimBorders()
     // The trimmed image reads the untrimmed one's pixels: a copy would hold both images at
     // once, and the local image lets go before pagination.
     image = QPixmap::fromImage(ImageRegion::shared(std::exchange(whole, QImage()), content));
-    paginate();
+    cutPages(autoPage);
     return true;
 }
 
 bool Document::paginate()
+{
+    if (!cutPages(autoPage))
+        return false;
+    // The steps recorded so far name pages that are gone.
+    undo->clear();
+    return true;
+}
+
+bool Document::cutPages(bool snap)
 {
     if (image.width() <= 10 || image.height() <= 10)
         return false;
@@ -95,8 +115,8 @@ bool Document::paginate()
     singles->clear();
     quads->clear();
     buildPagesAndSheets(marginSource ? marginSource() : defaultMarginPercent);
-    if (autoPage)
-        snapBreaks();
+    if (snap)
+        snapAll();
     emit paginated();
     return true;
 }
@@ -152,14 +172,98 @@ void Document::buildPagesAndSheets(int margin)
 
 void Document::snapBreaks()
 {
-    QGraphicsItem *first = pages->itemAt(QPointF(10, 10), QTransform());
-    for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
+    record([this] { snapAll(); });
+}
+
+void Document::snapAll()
+{
+    for (PageItem *page = firstPage(); page; page = page->nextSegment())
         page->snapBreak(smartRule ? PageItem::SmartRow : PageItem::LightestRow);
+}
+
+PageItem *Document::firstPage() const
+{
+    return qgraphicsitem_cast<PageItem *>(pages->itemAt(QPointF(10, 10), QTransform()));
+}
+
+void Document::moveBreak(PageItem *page, double delta, BreakGesture gesture)
+{
+    record([page, delta] { page->moveBreak(delta); },
+           gesture == BreakGesture::Keys ? page->pageIndex() : -1);
+}
+
+void Document::record(const std::function<void()> &change, int steppedBreak)
+{
+    DocumentState before = state();
+    change();
+    DocumentState after = state();
+    if (after != before)
+        undo->push(new DocumentChange(this, std::move(before), std::move(after), steppedBreak));
+}
+
+DocumentState Document::state() const
+{
+    DocumentState now;
+    now.image = image;
+    for (const PageItem *page = firstPage(); page; page = page->nextSegment()) {
+        now.bands.append(page->band());
+        now.snapOffsets.append(page->snapDistance());
+    }
+    now.fourUp = isFourUp();
+    now.pageNumbers = showPageNumbers;
+    now.singleMargin = marginOf(singles.get());
+    now.quadMargin = marginOf(quads.get());
+    return now;
+}
+
+void Document::restore(const DocumentState &state)
+{
+    if (state.image.cacheKey() != image.cacheKey()) {
+        image = state.image;
+        // The breaks are given back below: snapping would only search them afresh.
+        cutPages(false);
+    }
+    const int pageCount = int(state.bands.size());
+    int i = 0;
+    for (PageItem *page = firstPage(); page && i < pageCount; page = page->nextSegment(), ++i)
+        page->restoreBand(state.bands.at(i), state.snapOffsets.at(i));
+
+    const int shownMargin = marginOf(shownScene);
+    setMargin(singles.get(), state.singleMargin);
+    setMargin(quads.get(), state.quadMargin);
+    if (state.fourUp != isFourUp())
+        showLayout(state.fourUp);
+    else if (marginOf(shownScene) != shownMargin)
+        emit marginRestored(marginOf(shownScene));
+    if (state.pageNumbers != showPageNumbers)
+        showNumbers(state.pageNumbers);
+}
+
+int Document::marginOf(QGraphicsScene *scene)
+{
+    const QList<PreviewItem *> sheets = sheetsOf(scene);
+    return sheets.isEmpty() ? 0 : sheets.first()->margin();
+}
+
+void Document::setMargin(QGraphicsScene *scene, int percent)
+{
+    const QList<PreviewItem *> sheets = sheetsOf(scene);
+    for (PreviewItem *sheet : sheets) {
+        if (sheet->margin() != percent) {
+            sheet->setMarginPercent(percent);
+            sheet->update();
+        }
+    }
 }
 
 void Document::setFourUp(bool on)
 {
-    shownScene = on ? quads.get() : singles.get();
+    record([this, on] { showLayout(on); });
+}
+
+void Document::showLayout(bool fourUp)
+{
+    shownScene = fourUp ? quads.get() : singles.get();
     emit layoutChanged(shownScene);
 }
 
@@ -170,31 +274,46 @@ bool Document::isFourUp() const
 
 void Document::setPageNumbers(bool on)
 {
-    showPageNumbers = on;
+    record([this, on] { showNumbers(on); });
+}
+
+void Document::showNumbers(bool shown)
+{
+    showPageNumbers = shown;
     for (PreviewItem *sheet : shownSheets())
         sheet->update();
+    emit pageNumbersChanged(shown);
 }
 
 int Document::decreaseMargins()
 {
     int percent = 0;
-    for (PreviewItem *sheet : shownSheets())
-        percent = sheet->decreaseMargin();
+    record([&] {
+        for (PreviewItem *sheet : shownSheets())
+            percent = sheet->decreaseMargin();
+    });
     return percent;
 }
 
 int Document::increaseMargins()
 {
     int percent = 0;
-    for (PreviewItem *sheet : shownSheets())
-        percent = sheet->increaseMargin();
+    record([&] {
+        for (PreviewItem *sheet : shownSheets())
+            percent = sheet->increaseMargin();
+    });
     return percent;
 }
 
 QList<PreviewItem *> Document::shownSheets() const
 {
+    return sheetsOf(shownScene);
+}
+
+QList<PreviewItem *> Document::sheetsOf(QGraphicsScene *scene)
+{
     QList<PreviewItem *> sheets;
-    const QList<QGraphicsItem *> items = shownScene->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem *> items = scene->items(Qt::DescendingOrder);
     for (QGraphicsItem *item : items) {
         if (auto *sheet = qgraphicsitem_cast<PreviewItem *>(item))
             sheets.append(sheet);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/pagescene.h"
+
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -8,14 +10,18 @@
 #include <functional>
 #include <memory>
 
+class PageItem;
 class PreviewItem;
 class QGraphicsScene;
+class QUndoStack;
+struct DocumentState;
 
 /**
  * The document: the loaded image cut into pages, the sheets of both layouts and the options
  * that shape them. It needs no window: the main window shows its scenes and drives it with the
  * user's commands, and the command line drives it directly. The three scenes live as long as
- * the document; every pagination empties and refills them.
+ * the document; every pagination empties and refills them. The user's changes to the pages
+ * and sheets can be undone, step by step, until another image is paginated.
  */
 class Document : public QObject
 {
@@ -67,12 +73,27 @@ public:
     bool trimBorders();
     /**
      * Cuts the image into pages and builds the sheets of both layouts, then snaps the breaks
-     * while snapping is on. Returns false, changing nothing, for an image 10 pixels or less
-     * in either direction.
+     * while snapping is on; the changes made before can no longer be undone. Returns false,
+     * changing nothing, for an image 10 pixels or less in either direction.
      */
     bool paginate();
     /** Snaps every break in turn from the top, or takes back the last snap of each. */
     void snapBreaks();
+
+    /** How the user moved a break: keyboard moves of one break in a row undo as one step. */
+    enum class BreakGesture { Drag, Keys };
+    /** Moves the break at the bottom of \a page by \a delta rows, as one undoable step. */
+    void moveBreak(PageItem *page, double delta, BreakGesture gesture);
+
+    /**
+     * The steps that the changes to pages and sheets made (break moves, snapping, trimming,
+     * margins, layout and page numbers); emptied by every new pagination.
+     */
+    QUndoStack *undoStack() const { return undo; }
+    /** Everything the undoable changes touch, as it is now. */
+    DocumentState state() const;
+    /** Shows \a state, as undo and redo do, without a step of its own. */
+    void restore(const DocumentState &state);
 
     /** Shows the four-up layout when \a on, the single layout otherwise. */
     void setFourUp(bool on);
@@ -113,14 +134,36 @@ signals:
     void paginated();
     /** sheetScene() now holds the other layout. */
     void layoutChanged(QGraphicsScene *sheetScene);
+    /** The sheets now show page numbers, or none. */
+    void pageNumbersChanged(bool shown);
+    /** Undo or redo gave the shown layout's sheets this margin. */
+    void marginRestored(int percent);
+    /**
+     * A break is being dragged: were it dropped now, it would be at image \a row, the page
+     * above it \a above rows tall and the one below \a below. Emitted by the pages.
+     */
+    void breakDragged(double row, double above, double below);
+    /** The dragged break was dropped. Emitted by the pages. */
+    void breakDropped();
 
 private:
+    /** Runs \a change and, if it changed the state, records it as one undoable step. */
+    void record(const std::function<void()> &change, int steppedBreak = -1);
+    bool cutPages(bool snap);
+    bool cutBorders();
+    void snapAll();
+    void showLayout(bool fourUp);
+    void showNumbers(bool shown);
+    PageItem *firstPage() const;
+    static QList<PreviewItem *> sheetsOf(QGraphicsScene *scene);
+    static int marginOf(QGraphicsScene *scene);
+    static void setMargin(QGraphicsScene *scene, int percent);
     void buildPagesAndSheets(int margin);
     void measureColumns();
 
     QPixmap image;
     QString name;
-    std::unique_ptr<QGraphicsScene> pages;
+    std::unique_ptr<PageScene> pages;
     std::unique_ptr<QGraphicsScene> singles;
     std::unique_ptr<QGraphicsScene> quads;
     QGraphicsScene *shownScene = nullptr;
@@ -131,4 +174,5 @@ private:
     double narrowestAspect;
     double tallest = 0.0;
     bool columnsMeasured = false;
+    QUndoStack *undo;
 };

@@ -8,11 +8,14 @@
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+
+#include <cmath>
 
 namespace {
 // A break may be dragged only within this share of the two pages it separates.
@@ -22,6 +25,10 @@ const double highestShare = 0.6;
 const double snapBandShare = 0.3;
 // A stored snap smaller than this counts as no snap, so the break is searched afresh.
 const double undoTolerance = 0.01;
+// A dropped break moves onto a gap row this share of its page's height away, or this many
+// rows on a short page.
+const double landingShare = 0.01;
+const double shortestLandingReach = 4;
 
 QPen handlePen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -51,6 +58,8 @@ PageItem::PageItem(const QPixmap &image, const QRectF &band, Document *document)
     handleRect = QRectF(0, band.height(), band.width(), handleHeight);
     setPos(band.topLeft());
     setAcceptHoverEvents(true);
+    // Selected is chosen for the keyboard; only a click on the bar selects.
+    setFlag(ItemIsSelectable);
 }
 
 void PageItem::setNextSegment(PageItem *nextItem)
@@ -79,6 +88,20 @@ void PageItem::moveBreak(double delta)
         next->moveBy(0, delta);
     }
 
+    for (PreviewItem *sheet : qAsConst(sheets))
+        sheet->repaintSheet();
+}
+
+void PageItem::restoreBand(const QRectF &band, double snapDistance)
+{
+    prepareGeometryChange();
+    sourceRect = band;
+    setBandHeight(band.height());
+    snapOffset = snapDistance;
+    dragging = false;
+    owner->narrowPageAspect(band.width() / band.height());
+    if (prevSegment)
+        setPos(prevSegment->x(), prevSegment->y() + prevSegment->boundingRect().height());
     for (PreviewItem *sheet : qAsConst(sheets))
         sheet->repaintSheet();
 }
@@ -181,7 +204,7 @@ void PageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     painter->setRenderHint(QPainter::Antialiasing);
     if (dragging)
         paintDraggingHandle(painter);
-    else if (handleHovered)
+    else if (handleHovered || isSelected())
         paintHoveredHandle(painter);
     else
         paintRestingHandle(painter);
@@ -269,11 +292,17 @@ void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 void PageItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     // The split cursor is set exactly while the last hover position was on the handle.
-    if (hasCursor()) {
+    const bool onBar = hasCursor();
+    if (onBar) {
         dragging = true;
         grabOffset = event->pos().y() - handleRect.y();
         update();
     }
+    // A click on a break's bar chooses that break for the keyboard, a click elsewhere none.
+    if (scene())
+        scene()->clearSelection();
+    if (onBar && next)
+        setSelected(true);
     // Accepted either way, so that this segment receives the moves and the release.
     event->accept();
 }
@@ -284,9 +313,12 @@ void PageItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         return;
 
     const double y = event->pos().y();
-    const double t = y / (sourceRect.height() + next->sourceRect.height());
+    const double total = sourceRect.height() + next->sourceRect.height();
+    const double t = y / total;
     if (t < lowestShare || t > highestShare || y - grabOffset > maximumHeight())
         return;
+    const double height = y - grabOffset;
+    emit owner->breakDragged(sourceRect.top() + height, height, total - height);
 
     dragRect = QRectF(0, y - grabOffset, handleRect.width(), handleRect.height());
     next->dragging = true;
@@ -315,8 +347,64 @@ void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
     const double total = sourceRect.height() + next->sourceRect.height();
     const double target = qBound(lowestShare * total, event->pos().y(), highestShare * total);
-    moveBreak(qMin(target - grabOffset, maximumHeight()) - handleRect.y());
+    double height = qMin(target - grabOffset, maximumHeight());
+    // Shift places the break exactly where it was dropped; a click that chose the break
+    // without moving it leaves it where it is.
+    if (!(event->modifiers() & Qt::ShiftModifier) && height != sourceRect.height())
+        height = landingHeight(height);
+    owner->moveBreak(this, height - handleRect.y(), Document::BreakGesture::Drag);
+    emit owner->breakDropped();
     update();
+}
+
+void PageItem::stepBreak(int rows)
+{
+    if (!next || rows == 0)
+        return;
+    const double height = sourceRect.height();
+    const double bottom = sourceRect.bottom();
+    const double wanted =
+            (rows > 0 ? std::floor(bottom + rows) : std::ceil(bottom + rows)) - sourceRect.top();
+    // A break that a snap left outside the limits may still move back towards them.
+    const double limited = rows > 0 ? qMin(wanted, qMax(height, highestDragHeight(0)))
+                                    : qMax(wanted, qMin(height, lowestDragHeight(0)));
+    if (limited != height)
+        owner->moveBreak(this, limited - height, Document::BreakGesture::Keys);
+}
+
+double PageItem::lowestDragHeight(double grab) const
+{
+    return lowestShare * (sourceRect.height() + next->sourceRect.height()) - grab;
+}
+
+double PageItem::highestDragHeight(double grab) const
+{
+    return qMin(highestShare * (sourceRect.height() + next->sourceRect.height()) - grab,
+                maximumHeight());
+}
+
+double PageItem::landingHeight(double height) const
+{
+    const double reach = qMax(shortestLandingReach, landingShare * sourceRect.height());
+    const double top = sourceRect.top();
+    const int first = int(std::ceil(top + qMax(lowestDragHeight(grabOffset), height - reach)));
+    const int last = int(std::floor(top + qMin(highestDragHeight(grabOffset), height + reach)));
+    if (first > last)
+        return height;
+    const QImage rows = ImageRegion::shared(
+            sourcePixmap.toImage(),
+            QRect(int(sourceRect.x()), first, int(sourceRect.width()), last - first + 1));
+    const bool smart = owner->smartBreaks();
+    const double dropped = top + height;
+    int nearest = -1;
+    for (int row = first; row <= last; ++row) {
+        const bool gap = smart ? SmartBreakFinder::isBackgroundRow(rows, row - first)
+                               : BlankRowFinder::isLightRow(rows, row - first);
+        // Strictly nearer: of two gap rows as near, the upper one wins.
+        if (gap && (nearest < 0 || qAbs(row - dropped) < qAbs(nearest - dropped)))
+            nearest = row;
+    }
+    return nearest < 0 ? height : nearest - top;
 }
 
 void PageItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

@@ -40,8 +40,27 @@ public:
     /** Registers a sheet that draws this segment; called by the sheet itself. */
     void addSheet(PreviewItem *sheet);
 
+    /**
+     * Moves the break at the bottom of this segment by whole \a rows (positive = down) as a
+     * keyboard move does: onto whole rows, within the limits of a drag, undoably.
+     */
+    void stepBreak(int rows);
+
+    /** The band of image rows this page shows, fractional after a snap. */
+    QRectF band() const { return sourceRect; }
+    /** How far the last snap moved the break; a further snap takes it back. */
+    double snapDistance() const { return snapOffset; }
+    /**
+     * Gives this page \a band and \a snapDistance back, as undo does, and places it under
+     * the page above: pages are given back from the top.
+     */
+    void restoreBand(const QRectF &band, double snapDistance);
+
     Document *document() const { return owner; }
     PageItem *nextSegment() const { return next; }
+    PageItem *previousSegment() const { return prevSegment; }
+    /** The bar under the band that stands for its bottom break, in item coordinates. */
+    QRectF breakHandle() const { return handleRect; }
     int pageIndex() const { return index; }
     void setPageIndex(int pageIndex) { index = pageIndex; }
     /** The band in item coordinates: (0, 0, width, height). */
@@ -89,6 +108,11 @@ private:
     void setBandHeight(double height);
     /** The tallest this page may become by moving its bottom break, in rows. */
     double maximumHeight() const;
+    /** The heights this page may take by a drag grabbed \a grab below the bar's top. */
+    double lowestDragHeight(double grab) const;
+    double highestDragHeight(double grab) const;
+    /** The height that puts the break on the gap row nearest \a height, if one is near. */
+    double landingHeight(double height) const;
     /** The image rows drawn for this page: [top, bottom) with the edges rounded. */
     QRect drawnRows() const;
     void paintRestingHandle(QPainter *painter) const;

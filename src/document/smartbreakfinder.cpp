@@ -573,3 +573,11 @@ int SmartBreakFinder::findBreakRow(const QImage &band, double nominalRow)
     const int steady = rowLikeItsNeighbours(pixels, order);
     return steady >= 0 ? steady : calmestRow(pixels, order);
 }
+
+bool SmartBreakFinder::isBackgroundRow(const QImage &band, int y)
+{
+    if (y < 0 || y >= band.height())
+        return false;
+    const QImage pixels = trueColour(band);
+    return isUniformRow(line(pixels, y), pixels.width(), backgroundTolerance);
+}

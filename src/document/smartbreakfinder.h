@@ -42,4 +42,6 @@ public:
      * where it is. Any pixel format; 0 for an empty band.
      */
     static int findBreakRow(const QImage &band, double nominalRow);
+    /** Whether row \a y of \a band is a row of background, the kind the rule prefers. */
+    static bool isBackgroundRow(const QImage &band, int y);
 };

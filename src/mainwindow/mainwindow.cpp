@@ -46,6 +46,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -56,6 +57,25 @@ const QColor sceneBackground(150, 150, 150);
 // organisation name.
 const QString windowSettingsOrganization = QStringLiteral("Pagivo");
 const QString windowSettingsApplication = QStringLiteral("Settings");
+
+// Gives \a action the keyboard letter \a letter in its menu. A text that names its own letter
+// (an English entry, "&Open") keeps it; one that holds the letter gets it marked there; any
+// other (a Chinese one) shows it in brackets after the text, as Chinese programs do:
+// "打开文件(&O)". Tool tips show the text without the letter.
+void giveMnemonic(QAction *action, QChar letter)
+{
+    QString text = action->text();
+    const QString plain = QString(text).remove(QLatin1Char('&'));
+    if (!text.contains(QLatin1Char('&'))) {
+        const qsizetype at = text.indexOf(letter, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            text.insert(at, QLatin1Char('&'));
+        else
+            text += QStringLiteral("(&%1)").arg(letter);
+    }
+    action->setText(text);
+    action->setToolTip(plain);
+}
 
 } // namespace
 
@@ -84,6 +104,14 @@ MainWindow::MainWindow()
     leftView->setScene(shownDocument->sheetScene());
     connect(shownDocument, &Document::paginated, this, &MainWindow::showPaginatedDocument);
     connect(shownDocument, &Document::layoutChanged, this, &MainWindow::showSheetScene);
+    connect(shownDocument, &Document::pageNumbersChanged, this, &MainWindow::showDocumentOptions);
+    connect(shownDocument, &Document::marginRestored, this, &MainWindow::storeMargin);
+    connect(shownDocument, &Document::breakDragged, this, &MainWindow::showDraggedBreak);
+    connect(shownDocument, &Document::breakDropped, this,
+            [this] { statusBar()->showMessage(tr("就绪")); });
+    QUndoStack *steps = shownDocument->undoStack();
+    connect(steps, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    connect(steps, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
 
     setWindowTitle(tr("澜栩长图阅读器"));
 
@@ -142,7 +170,8 @@ void MainWindow::setSmartBreaks(bool on)
 
 void MainWindow::setupActions()
 {
-    // One row per command: member, icon, text, shortcut, status tip, slot, needs a document.
+    // One row per command: member, icon, text, shortcut, status tip, slot, needs a document,
+    // its letter in the menu.
     struct Command
     {
         QAction *&action;
@@ -152,30 +181,31 @@ void MainWindow::setupActions()
         QString tip;
         void (MainWindow::*slot)();
         bool needsDocument;
+        char mnemonic;
     };
     const Command commands[] = {
             {extandAction, ToolbarIcons::decreaseMarginsIcon(), tr("减少边距"), QString(),
-             tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true},
+             tr("放大图片减少打印边距"), &MainWindow::onExtandClicked, true, 'D'},
             {shrinkAction, ToolbarIcons::increaseMarginsIcon(), tr("增加边距"), QString(),
-             tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true},
+             tr("缩小图片增加打印边距"), &MainWindow::onShrinkClicked, true, 'I'},
             {zoominAction, ToolbarIcons::zoomInIcon(), tr("放大"), QString(),
-             tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true},
+             tr("放大画布显示更多细节"), &MainWindow::onZoominClicked, true, 'Z'},
             {zoomoutAction, ToolbarIcons::zoomOutIcon(), tr("缩小"), QString(),
-             tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true},
+             tr("缩小画布显示更多图片"), &MainWindow::onZoomoutClicked, true, 'O'},
             {openAction, ToolbarIcons::openIcon(), tr("打开文件"), tr("Ctrl+O"),
-             tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false},
+             tr("打开需要处理的长图片文件"), &MainWindow::onOpenClicked, false, 'O'},
             {saveAction, ToolbarIcons::exportPdfIcon(), tr("导出为PDF"), tr("Ctrl+S"),
-             tr("导出到PDF文件"), &MainWindow::onSaveClicked, true},
+             tr("导出到PDF文件"), &MainWindow::onSaveClicked, true, 'E'},
             {printAction, ToolbarIcons::printIcon(), tr("打印"), tr("Ctrl+P"), tr("输出到打印机"),
-             &MainWindow::onPrintClicked, true},
+             &MainWindow::onPrintClicked, true, 'P'},
             {exitAction, QIcon(), tr("退出"), tr("Ctrl+X"), tr("关闭窗口退出应用程序"),
-             &MainWindow::onExitClicked, false},
+             &MainWindow::onExitClicked, false, 'X'},
             {twoColsAction, ToolbarIcons::twoColumnsIcon(), tr("双排"), QString(),
-             tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true},
+             tr("页面单/双排输出切换"), &MainWindow::onTwoColsClicked, true, 'L'},
             {pageNumAction, ToolbarIcons::pageNumberIcon(), tr("页码"), QString(),
-             tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true},
+             tr("页码显示输出切换"), &MainWindow::onPageNumClicked, true, 'N'},
             {autoTrimAction, ToolbarIcons::autoTrimIcon(), tr("自动切边"), QString(),
-             tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true},
+             tr("去除原图四周空白并重新处理"), &MainWindow::onAutoTrimClicked, true, 'T'},
     };
     for (const Command &command : commands) {
         command.action = new QAction(command.icon, command.text, this);
@@ -184,24 +214,50 @@ void MainWindow::setupActions()
         command.action->setStatusTip(command.tip);
         command.action->setEnabled(!command.needsDocument);
         connect(command.action, &QAction::triggered, this, command.slot);
+        giveMnemonic(command.action, QLatin1Char(command.mnemonic));
     }
+    exitAction->setShortcuts({exitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    zoominAction->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomoutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    // Checked while the four-up layout or the page numbers are shown.
+    twoColsAction->setCheckable(true);
+    pageNumAction->setCheckable(true);
+
+    // Enabled while there is a step to take back or to take again.
+    undoAction = new QAction(tr("撤销"), this);
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setEnabled(false);
+    giveMnemonic(undoAction, QLatin1Char('U'));
+    connect(undoAction, &QAction::triggered, this, [this] { undoStep(true); });
+    redoAction = new QAction(tr("重做"), this);
+    redoAction->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoAction->setEnabled(false);
+    giveMnemonic(redoAction, QLatin1Char('R'));
+    connect(redoAction, &QAction::triggered, this, [this] { undoStep(false); });
+
     // A setting rather than a document command: it can be chosen before an image is open.
     smartBreaksAction = new QAction(tr("智能分页"), this);
     smartBreaksAction->setStatusTip(tr("在深色背景、彩色气泡和浅色画面中也把分页放在空隙处"));
     smartBreaksAction->setCheckable(true);
     connect(smartBreaksAction, &QAction::triggered, this, &MainWindow::onSmartBreaksClicked);
+    giveMnemonic(smartBreaksAction, QLatin1Char('S'));
     documentActions = {saveAction,    printAction,   extandAction,  shrinkAction,  zoominAction,
                        zoomoutAction, twoColsAction, pageNumAction, autoTrimAction};
 }
 
 void MainWindow::setupMenus()
 {
-    fileMenu = menuBar()->addMenu(tr("文件"));
+    fileMenu = menuBar()->addMenu(tr("文件(&F)"));
     fileMenu->addActions({openAction, saveAction, printAction});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
-    editMenu = menuBar()->addMenu(tr("编辑"));
+    editMenu = menuBar()->addMenu(tr("编辑(&E)"));
+    editMenu->addActions({undoAction, redoAction});
+    editMenu->addSeparator();
     editMenu->addActions({twoColsAction, pageNumAction});
     editMenu->addSeparator();
     editMenu->addActions({extandAction, shrinkAction});
@@ -212,8 +268,9 @@ void MainWindow::setupMenus()
     editMenu->addSeparator();
     editMenu->addAction(smartBreaksAction);
 
-    helpMenu = menuBar()->addMenu(tr("帮助"));
+    helpMenu = menuBar()->addMenu(tr("帮助(&H)"));
     QAction *aboutAction = helpMenu->addAction(ToolbarIcons::guideIcon(), tr("关于"));
+    giveMnemonic(aboutAction, QLatin1Char('A'));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
 }
 
@@ -395,18 +452,12 @@ void MainWindow::refitViews()
 
 void MainWindow::onZoominClicked()
 {
-    if (0.9 > mainView->zoomFactor()) {
-        mainView->setZoomFactor(mainView->zoomFactor() + 0.05);
-        mainView->fitToWidth(mainView->viewport()->width());
-    }
+    mainView->zoomIn();
 }
 
 void MainWindow::onZoomoutClicked()
 {
-    if (mainView->zoomFactor() > 0.45) {
-        mainView->setZoomFactor(mainView->zoomFactor() - 0.05);
-        mainView->fitToWidth(mainView->viewport()->width());
-    }
+    mainView->zoomOut();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -499,25 +550,54 @@ void MainWindow::showSheetScene(QGraphicsScene *scene)
 {
     leftView->setScene(scene);
     leftView->update();
+    showDocumentOptions();
 }
 
 void MainWindow::onPageNumClicked()
 {
-    if (shownDocument->sheetScene()->items().isEmpty())
-        return;
-    shownDocument->setPageNumbers(!shownDocument->pageNumbersShown());
+    if (!shownDocument->sheetScene()->items().isEmpty())
+        shownDocument->setPageNumbers(!shownDocument->pageNumbersShown());
+    // A click checks the command at once; it shows what the sheets show, also when nothing
+    // changed.
+    showDocumentOptions();
+}
+
+void MainWindow::showDocumentOptions()
+{
+    twoColsAction->setChecked(shownDocument->isFourUp());
+    pageNumAction->setChecked(shownDocument->pageNumbersShown());
+}
+
+void MainWindow::undoStep(bool back)
+{
+    const WaitCursor waitCursor;
+    if (back)
+        shownDocument->undoStack()->undo();
+    else
+        shownDocument->undoStack()->redo();
+}
+
+void MainWindow::storeMargin(int percent)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+}
+
+void MainWindow::showDraggedBreak(double row, double above, double below)
+{
+    statusBar()->showMessage(tr("分页线在第 %1 行 · 上页 %2 行 · 下页 %3 行")
+                                     .arg(qRound(row))
+                                     .arg(qRound(above))
+                                     .arg(qRound(below)));
 }
 
 void MainWindow::onExtandClicked()
 {
-    writeConfigValue(configFilePath(), QStringLiteral("marginsc"),
-                     QString::number(shownDocument->decreaseMargins()));
+    storeMargin(shownDocument->decreaseMargins());
 }
 
 void MainWindow::onShrinkClicked()
 {
-    writeConfigValue(configFilePath(), QStringLiteral("marginsc"),
-                     QString::number(shownDocument->increaseMargins()));
+    storeMargin(shownDocument->increaseMargins());
 }
 
 void MainWindow::onAutoCutClicked()

@@ -121,6 +121,13 @@ private:
     /** Shows the pages and sheets of a new pagination and enables the document commands. */
     void showPaginatedDocument();
     void showSheetScene(QGraphicsScene *scene);
+    /** Checks the layout and page-number commands as the sheets show them. */
+    void showDocumentOptions();
+    /** Takes the last step back (\a back) or the last step undone again. */
+    void undoStep(bool back);
+    /** Saves \a percent as the margin of the next pagination. */
+    void storeMargin(int percent);
+    void showDraggedBreak(double row, double above, double below);
 
     void saveWindowState();
     bool restoreWindowState();
@@ -147,6 +154,8 @@ private:
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
     QAction *smartBreaksAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

@@ -3,6 +3,15 @@
 #include "views/viewstyle.h"
 
 #include <QResizeEvent>
+#include <QWheelEvent>
+
+namespace {
+const double zoomStep = 0.05;
+const double largestZoom = 0.9;
+const double smallestZoom = 0.45;
+// One notch of a mouse wheel, in eighths of a degree.
+const int wheelNotch = 120;
+} // namespace
 
 MainView::MainView(QWidget *parent)
     : QGraphicsView(parent)
@@ -16,6 +25,41 @@ void MainView::fitToWidth(double viewportWidth)
     const QTransform scale = QTransform::fromScale(s, s);
     if (transform() != scale)
         setTransform(scale);
+}
+
+bool MainView::zoomIn()
+{
+    // Compared on the accumulated value, which after three steps up from 0.75 lies just
+    // above 0.9: the limits stop there.
+    if (!(largestZoom > zoom))
+        return false;
+    zoom += zoomStep;
+    fitToWidth(viewport()->width());
+    return true;
+}
+
+bool MainView::zoomOut()
+{
+    if (!(zoom > smallestZoom))
+        return false;
+    zoom -= zoomStep;
+    fitToWidth(viewport()->width());
+    return true;
+}
+
+void MainView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        pendingWheel = 0;
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    pendingWheel += event->angleDelta().y();
+    for (; pendingWheel >= wheelNotch; pendingWheel -= wheelNotch)
+        zoomIn();
+    for (; pendingWheel <= -wheelNotch; pendingWheel += wheelNotch)
+        zoomOut();
+    event->accept();
 }
 
 void MainView::showScrollBars()

@@ -17,13 +17,21 @@ public:
     void showScrollBars();
     double zoomFactor() const { return zoom; }
     void setZoomFactor(double factor) { zoom = factor; }
+    /** One zoom step closer, up to 0.9 of the width; false at the limit. */
+    bool zoomIn();
+    /** One zoom step farther, down to 0.45 of the width; false at the limit. */
+    bool zoomOut();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    /** With Ctrl the wheel zooms, a step per notch; without, it scrolls. */
+    void wheelEvent(QWheelEvent *event) override;
     // Left unaccepted so that a dropped file reaches the main window.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     double zoom = 0.75;
+    /** Wheel turns short of a notch, as a touchpad sends them. */
+    int pendingWheel = 0;
 };

@@ -1,5 +1,7 @@
 #include "views/viewstyle.h"
 
+#include "views/focusframe.h"
+
 #include <QGraphicsView>
 
 namespace {
@@ -28,6 +30,7 @@ void ViewStyle::apply(QGraphicsView *view)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setStyleSheet(QString::fromLatin1(styleSheet));
+    new FocusFrame(view);
 }
 
 void ViewStyle::showScrollBars(QGraphicsView *view)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a real X server (and on the offscreen platform), checks the
-# window title, the language of the open dialog and that Ctrl+X ends the program cleanly.
+# window title, the language of the open dialog and that Ctrl+X, Ctrl+Q and the File menu
+# opened with Alt+F end the program cleanly.
 # Usage: startup.sh <pagivo binary>
 set -euo pipefail
 
@@ -43,10 +44,30 @@ sleep 2
 kill -0 "$pid"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
+# Ends the program with <keys...>, pressed one after the other in <window>, and expects it to
+# end cleanly within ten seconds.
+close_with_keys() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window"
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.5
+    done
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$* did not close the window"
+    wait "$pid" || fail "the program did not end cleanly"
+    pid=""
+}
+
 # Starts the program on X, opens the open dialog with Ctrl+O and expects <dialog title>,
-# closes it and ends the program with Ctrl+X.
+# closes it and ends the program with <keys...>: Ctrl+X when none are given.
 run_on_x() {
     local title=$1 dialog_title=$2 window dialog
+    shift 2
     QT_QPA_PLATFORM=xcb "$work/pagivo" & pid=$!
     window=$(wait_for_window "$title")
     xdotool windowfocus --sync "$window"
@@ -61,14 +82,24 @@ run_on_x() {
     done
     xdotool windowfocus --sync "$window"
     sleep 0.3
-    close_with_ctrl_x "$window"
+    if [ $# -eq 0 ]; then
+        close_with_ctrl_x "$window"
+    else
+        close_with_keys "$window" "$@"
+    fi
 }
 
 run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+# Alt+F opens the File menu, whose exit entry is "退出(&X)": X alone ends the program, which
+# it does only with the menu open.
+run_on_x "澜栩长图阅读器" "打开图像或PDF文件" alt+f x
+run_on_x "澜栩长图阅读器" "打开图像或PDF文件" ctrl+q
 # The title is the brand and stays Chinese in the English interface; the commands' texts
 # are English.
 settings "language=en"
 run_on_x "澜栩长图阅读器" "open an image or pdf file"
+# In English the entry is "E&xit".
+run_on_x "澜栩长图阅读器" "open an image or pdf file" alt+f x
 settings "language=EN"
 run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
 # The window state went to the test's own settings store.

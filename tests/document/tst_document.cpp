@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <algorithm>
@@ -68,10 +69,61 @@ private slots:
     void documentsKeepTheirOwnDrawingValues();
     void snappingMovesBreaksOntoBlankRows();
     void smartBreaksUndoAndReapply();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void newPaginationForgetsTheSteps();
 
 private:
     static QList<double> breaks(const Document &document);
+    /** What the user sees of \a document, read from its pages and sheets. */
+    static QString look(const Document &document);
+    static void apply(Document &document, const QString &operation);
 };
+
+QString tst_Document::look(const Document &document)
+{
+    QStringList breakRows;
+    for (const double row : breaks(document))
+        breakRows << QString::number(row, 'g', 8);
+    QStringList snaps;
+    for (const PageItem *page : pages(document))
+        snaps << QString::number(page->snapOffset, 'g', 8);
+    const QList<PreviewItem *> single = sheets(document.singleScene());
+    const QList<PreviewItem *> quad = sheets(document.quadScene());
+    return QStringLiteral("image %1x%2 breaks %3 snaps %4 margins %5/%6 four-up %7 numbers %8")
+            .arg(document.pixmap().width())
+            .arg(document.pixmap().height())
+            .arg(breakRows.join(QLatin1Char(',')), snaps.join(QLatin1Char(',')))
+            .arg(single.first()->margin())
+            .arg(quad.first()->margin())
+            .arg(document.isFourUp())
+            .arg(document.pageNumbersShown());
+}
+
+void tst_Document::apply(Document &document, const QString &operation)
+{
+    const QList<PageItem *> segments = pages(document);
+    if (operation == QLatin1String("trim")) {
+        QVERIFY(document.trimBorders());
+    } else if (operation == QLatin1String("snap")) {
+        document.snapBreaks();
+    } else if (operation == QLatin1String("drag")) {
+        document.moveBreak(segments.at(0), 25, Document::BreakGesture::Drag);
+    } else if (operation == QLatin1String("keys")) {
+        for (int i = 0; i < 3; ++i)
+            segments.at(1)->stepBreak(-2);
+    } else if (operation == QLatin1String("narrower")) {
+        document.decreaseMargins();
+    } else if (operation == QLatin1String("wider")) {
+        document.increaseMargins();
+    } else if (operation == QLatin1String("layout")) {
+        document.setFourUp(!document.isFourUp());
+    } else if (operation == QLatin1String("numbers")) {
+        document.setPageNumbers(!document.pageNumbersShown());
+    } else {
+        QFAIL(qPrintable(operation));
+    }
+}
 
 QList<double> tst_Document::breaks(const Document &document)
 {
@@ -236,6 +288,83 @@ void tst_Document::smartBreaksUndoAndReapply()
     // Back to the light-row rule: the pages are cut and snapped again.
     document.setSmartBreaks(false);
     QVERIFY(breaks(document) != snapped);
+}
+
+void tst_Document::undoAndRedo_data()
+{
+    QTest::addColumn<QStringList>("operations");
+
+    QTest::newRow("trim") << QStringList {"trim"};
+    QTest::newRow("snapping run") << QStringList {"snap"};
+    QTest::newRow("drag") << QStringList {"drag"};
+    QTest::newRow("keyboard moves, one step") << QStringList {"keys"};
+    QTest::newRow("margins") << QStringList {"narrower", "wider", "wider"};
+    QTest::newRow("layout") << QStringList {"layout"};
+    QTest::newRow("page numbers") << QStringList {"numbers"};
+    QTest::newRow("a margin of the four-up layout")
+            << QStringList {"layout", "wider", "layout", "narrower"};
+    QTest::newRow("moves before and after a trim")
+            << QStringList {"drag", "numbers", "trim", "keys", "snap", "layout", "narrower"};
+}
+
+void tst_Document::undoAndRedo()
+{
+    QFETCH(QStringList, operations);
+
+    // Text with a white border of 60 columns and 200 rows around it, snapped as it opens.
+    QImage image(700, 5000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(60, 200, makeTextImage(580, 4600));
+    painter.end();
+    Document document;
+    QVERIFY(document.setImage(QPixmap::fromImage(image)));
+    QUndoStack *steps = document.undoStack();
+    QCOMPARE(steps->count(), 0);
+
+    QStringList looks {look(document)};
+    for (const QString &operation : std::as_const(operations)) {
+        apply(document, operation);
+        looks << look(document);
+        QVERIFY2(looks.last() != looks.at(looks.size() - 2), qPrintable(operation));
+    }
+    QCOMPARE(steps->count(), operations.size());
+
+    for (int i = operations.size() - 1; i >= 0; --i) {
+        steps->undo();
+        QCOMPARE(look(document), looks.at(i));
+    }
+    QVERIFY(!steps->canUndo());
+    for (int i = 1; i <= operations.size(); ++i) {
+        steps->redo();
+        QCOMPARE(look(document), looks.at(i));
+    }
+}
+
+void tst_Document::newPaginationForgetsTheSteps()
+{
+    Document document;
+    QVERIFY(document.setImage(whiteImage(100, 950)));
+    document.setFourUp(true);
+    document.decreaseMargins();
+    QCOMPARE(document.undoStack()->count(), 2);
+
+    // A refused image changes nothing, its steps included.
+    QVERIFY(!document.setImage(whiteImage(10, 500)));
+    QCOMPARE(document.undoStack()->count(), 2);
+    // A change that changes nothing is no step: 0 % is the smallest margin.
+    document.decreaseMargins();
+    document.decreaseMargins();
+    QCOMPARE(document.undoStack()->count(), 3);
+
+    QVERIFY(document.setImage(whiteImage(200, 950)));
+    QCOMPARE(document.undoStack()->count(), 0);
+    // The layout stays as the user chose it; only the steps are gone.
+    QVERIFY(document.isFourUp());
+
+    document.setPageNumbers(true);
+    document.setSmartBreaks(true);
+    QCOMPARE(document.undoStack()->count(), 0);
 }
 
 QTEST_MAIN(tst_Document)

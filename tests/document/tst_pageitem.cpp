@@ -19,6 +19,7 @@ struct Gesture
     QEvent::Type type;
     int segment;
     QPointF pos;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
 void send(SegmentChain &doc, const Gesture &gesture)
@@ -37,6 +38,7 @@ void send(SegmentChain &doc, const Gesture &gesture)
     event.setButton(Qt::LeftButton);
     event.setButtons(gesture.type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
                                                                        : Qt::LeftButton);
+    event.setModifiers(gesture.modifiers);
     doc.scene.sendEvent(item, &event);
 }
 
@@ -131,6 +133,25 @@ QPixmap transparentGapImage(QImage::Format format)
     return QPixmap::fromImage(image.convertToFormat(format), Qt::NoFormatConversion);
 }
 
+/**
+ * Columns of black and white, which no break rule takes for a gap, with rows of white (a gap
+ * for both rules) and rows of one dark grey (a gap for the smart rule only).
+ */
+QPixmap stripedImage(int height, const QList<int> &white, const QList<int> &dark)
+{
+    QImage image(100, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb stripe = x % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            image.setPixel(x, y,
+                           white.contains(y)          ? qRgb(255, 255, 255)
+                                   : dark.contains(y) ? qRgb(30, 30, 30)
+                                                      : stripe);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
 QList<QPair<int, int>> whiteRows(int first, int last)
 {
     QList<QPair<int, int>> rows;
@@ -156,6 +177,9 @@ private slots:
     void gesturesThatMoveNothing();
     void hoverFromHandleIntoNextSegment();
     void dragOnLastSegment();
+    void droppedBreakLandsInNearbyGap_data();
+    void droppedBreakLandsInNearbyGap();
+    void clickOnBarChoosesBreak();
     void moveBreakLowersPageAspect_data();
     void moveBreakLowersPageAspect();
     void handleLooks_data();
@@ -572,6 +596,98 @@ void tst_PageItem::noPageBelowTheImage()
     for (int y = 0; y < image.height(); ++y)
         everyRow.append(y);
     QCOMPARE(rows, everyRow);
+}
+
+void tst_PageItem::droppedBreakLandsInNearbyGap_data()
+{
+    QTest::addColumn<double>("pageHeight");
+    QTest::addColumn<bool>("smart");
+    QTest::addColumn<QList<int>>("white");
+    QTest::addColumn<QList<int>>("dark");
+    QTest::addColumn<double>("dropAt");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<double>("height");
+
+    const QList<int> none;
+    // Pages of 1000 rows reach 10 rows (1 %) for a gap; pages of 200 rows reach 4.
+    QTest::newRow("gap 6 rows below")
+            << 1000.0 << false << QList<int> {1056} << none << 1050.0 << false << 1056.0;
+    QTest::newRow("gap 10 rows above")
+            << 1000.0 << false << QList<int> {1040} << none << 1050.0 << false << 1040.0;
+    QTest::newRow("gap 11 rows away")
+            << 1000.0 << false << QList<int> {1061} << none << 1050.0 << false << 1050.0;
+    QTest::newRow("the nearer of two gaps")
+            << 1000.0 << false << QList<int> {1044, 1053} << none << 1050.0 << false << 1053.0;
+    QTest::newRow("two as near: the upper")
+            << 1000.0 << false << QList<int> {1046, 1054} << none << 1050.0 << false << 1046.0;
+    QTest::newRow("a dark row is no gap of light rows")
+            << 1000.0 << false << none << QList<int> {1052} << 1050.0 << false << 1050.0;
+    QTest::newRow("a dark row is a gap of the smart rule")
+            << 1000.0 << true << none << QList<int> {1052} << 1050.0 << false << 1052.0;
+    QTest::newRow("Shift drops it exactly")
+            << 1000.0 << false << QList<int> {1052} << none << 1050.0 << true << 1050.0;
+    QTest::newRow("a click without a move")
+            << 1000.0 << false << QList<int> {1003} << none << 1000.0 << false << 1000.0;
+    QTest::newRow("no gap past 60 %")
+            << 1000.0 << false << QList<int> {1203} << none << 1300.0 << false << 1200.0;
+    QTest::newRow("a gap at 60 %")
+            << 1000.0 << false << QList<int> {1200} << none << 1195.0 << false << 1200.0;
+    QTest::newRow("short pages reach 4 rows")
+            << 200.0 << false << QList<int> {205} << none << 201.0 << false << 205.0;
+    QTest::newRow("short pages reach no further")
+            << 200.0 << false << QList<int> {206} << none << 201.0 << false << 201.0;
+}
+
+void tst_PageItem::droppedBreakLandsInNearbyGap()
+{
+    QFETCH(double, pageHeight);
+    QFETCH(bool, smart);
+    QFETCH(QList<int>, white);
+    QFETCH(QList<int>, dark);
+    QFETCH(double, dropAt);
+    QFETCH(bool, shift);
+    QFETCH(double, height);
+
+    SegmentChain doc(stripedImage(int(3 * pageHeight), white, dark),
+                     {pageHeight, pageHeight, pageHeight});
+    doc.document.setSmartBreaks(smart);
+    QSignalSpy dragged(&doc.document, &Document::breakDragged);
+    QSignalSpy dropped(&doc.document, &Document::breakDropped);
+
+    send(doc, {hover(0, 50, pageHeight), press(0, 50, pageHeight), move(0, 50, dropAt)});
+    // The status bar is told where the break would go: outside the band it is not moved.
+    if (dropAt <= 1.2 * pageHeight)
+        QCOMPARE(dragged.last(), QVariantList({dropAt, dropAt, 2 * pageHeight - dropAt}));
+    QCOMPARE(dropped.count(), 0);
+    send(doc,
+         Gesture {QEvent::GraphicsSceneMouseRelease, 0, QPointF(50, dropAt),
+                  shift ? Qt::ShiftModifier : Qt::NoModifier});
+
+    QCOMPARE(doc.at(0)->sourceRect.height(), height);
+    QCOMPARE(doc.at(1)->sourceRect.top(), height);
+    QCOMPARE(dropped.count(), 1);
+}
+
+void tst_PageItem::clickOnBarChoosesBreak()
+{
+    SegmentChain doc(plainImage(100, 600), {200, 200, 200});
+    // A click on a break's bar chooses it, and it shows the hover look without the pointer.
+    send(doc, {hover(1, 50, 205), press(1, 50, 205), release(1, 50, 205), hover(1, 50, 100)});
+    QVERIFY(doc.at(1)->isSelected());
+    QImage canvas(100, 220, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    doc.at(1)->paint(&painter, nullptr, nullptr);
+    painter.end();
+    QCOMPARE(canvas.pixelColor(5, 210), QColor(74, 144, 226, 230));
+
+    // A click on another page's body lets it go; the last page's bar is no break.
+    send(doc, {hover(0, 50, 100), press(0, 50, 100), release(0, 50, 100)});
+    QVERIFY(!doc.at(1)->isSelected());
+    send(doc, {hover(1, 50, 205), press(1, 50, 205), release(1, 50, 205)});
+    QVERIFY(doc.at(1)->isSelected());
+    send(doc, {hover(2, 50, 205), press(2, 50, 205), release(2, 50, 205)});
+    QVERIFY(doc.scene.selectedItems().isEmpty());
 }
 
 QTEST_MAIN(tst_PageItem)

@@ -107,10 +107,10 @@ void tst_HighDpi::toolbarIconsAtDevicePixels()
     // The tool bar's icons and the About entry's, which is only in the Help menu.
     QList<QAction *> actions = toolbar->actions();
     for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == QStringLiteral("关于"))
+        if (action->toolTip() == QStringLiteral("关于"))
             actions << action;
     }
-    QCOMPARE(actions.last()->text(), QStringLiteral("关于"));
+    QCOMPARE(actions.last()->toolTip(), QStringLiteral("关于"));
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     for (const QAction *action : std::as_const(actions)) {
         if (action->isSeparator())

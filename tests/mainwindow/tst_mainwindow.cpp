@@ -85,16 +85,18 @@ void tst_MainWindow::commandsAtStart()
         }
     }
     enabled.sort();
-    QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于"), QStringLiteral("智能分页")};
+    QStringList expected {QStringLiteral("打开文件(&O)"), QStringLiteral("退出(&X)"),
+                          QStringLiteral("关于(&A)"), QStringLiteral("智能分页(&S)")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
-             QStringList({"导出为PDF", "打印", "减少边距", "增加边距", "放大", "缩小", "双排",
-                          "页码", "自动切边"}));
+             QStringList({"导出为PDF(&E)", "打印(&P)", "减少边距(&D)", "增加边距(&I)", "放大(&Z)",
+                          "缩小(&O)", "双排(&L)", "页码(&N)", "自动切边(&T)"}));
     for (const QAction *action : window.documentActions)
         QVERIFY(!action->isEnabled());
-    QCOMPARE(window.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    QCOMPARE(window.exitAction->shortcuts(),
+             QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+X")),
+                                  QKeySequence(QStringLiteral("Ctrl+Q"))}));
     QCOMPARE(window.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
 }
@@ -102,16 +104,25 @@ void tst_MainWindow::commandsAtStart()
 void tst_MainWindow::menusAndToolbar()
 {
     MainWindow window;
-    QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件", "编辑", "帮助"}));
+    QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     QCOMPARE(texts(window.fileMenu->actions()),
-             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
+             QStringList({"打开文件(&O)", "导出为PDF(&E)", "打印(&P)", "|", "退出(&X)"}));
     QCOMPARE(texts(window.editMenu->actions()),
-             QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
-                          "自动切边", "|", "智能分页"}));
+             QStringList({"撤销(&U)", "重做(&R)", "|", "双排(&L)", "页码(&N)", "|", "减少边距(&D)",
+                          "增加边距(&I)", "|", "放大(&Z)", "缩小(&O)", "|", "自动切边(&T)", "|",
+                          "智能分页(&S)"}));
     QVERIFY(window.smartBreaksAction->isCheckable());
     QVERIFY(!window.smartBreaksAction->isChecked());
-    QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
-    QCOMPARE(texts(window.mainToolbar->actions()),
+    for (const QAction *toggle : {window.twoColsAction, window.pageNumAction}) {
+        QVERIFY(toggle->isCheckable());
+        QVERIFY(!toggle->isChecked());
+    }
+    QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于(&A)"}));
+    // The tool bar's tips name the commands without their menu letters.
+    QStringList tips;
+    for (const QAction *action : window.mainToolbar->actions())
+        tips << (action->isSeparator() ? QStringLiteral("|") : action->toolTip());
+    QCOMPARE(tips,
              QStringList({"打开文件", "导出为PDF", "打印", "|", "双排", "页码", "|", "自动切边",
                           "|", "减少边距", "增加边距", "|", "放大", "缩小"}));
     QCOMPARE(window.mainToolbar->objectName(), QStringLiteral("mainToolbar"));
@@ -148,19 +159,22 @@ void tst_MainWindow::englishTranslation()
     QCoreApplication::installTranslator(&translator);
     {
         MainWindow window;
-        QCOMPARE(texts(window.menuBar()->actions()), QStringList({"File", "Edit", "Help"}));
-        QCOMPARE(window.openAction->text(), QStringLiteral("Open"));
+        QCOMPARE(texts(window.menuBar()->actions()), QStringList({"&File", "&Edit", "&Help"}));
+        QCOMPARE(window.openAction->text(), QStringLiteral("&Open"));
+        QCOMPARE(window.openAction->toolTip(), QStringLiteral("Open"));
+        QCOMPARE(window.exitAction->text(), QStringLiteral("E&xit"));
+        QCOMPARE(window.undoAction->text(), QStringLiteral("&Undo"));
         QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
-        QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch layout"));
-        QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("Smart page breaks"));
+        QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch &layout"));
+        QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("&Smart page breaks"));
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));
-        // Texts without an English entry stay Chinese.
-        QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
-        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
+        // Texts without an English entry stay Chinese, with their letters in brackets.
+        QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF(&E)"));
+        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边(&T)"));
         QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
-        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
+        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于(&A)"}));
     }
     QCoreApplication::removeTranslator(&translator);
 }

@@ -406,10 +406,10 @@ void tst_ToolbarIcons::mainWindowShowsTheIcons()
                                   "减少边距", "增加边距",  "放大", "缩小", "关于"};
     QStringList found;
     for (const QAction *action : window.findChildren<QAction *>()) {
-        if (withIcon.contains(action->text())) {
-            found << action->text();
+        if (withIcon.contains(action->toolTip())) {
+            found << action->toolTip();
             QCOMPARE(render(action->icon()).size(), QSize(screen.pixmap, screen.pixmap));
-        } else if (action->text() == QStringLiteral("退出")) {
+        } else if (action->toolTip() == QStringLiteral("退出")) {
             QVERIFY(action->icon().isNull());
         }
     }

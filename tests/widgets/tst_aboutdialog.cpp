@@ -207,7 +207,7 @@ void tst_AboutDialog::opensCentredOverMainWindow()
 
     QAction *about = nullptr;
     for (QAction *action : window.findChildren<QAction *>())
-        if (action->text() == QStringLiteral("关于"))
+        if (action->toolTip() == QStringLiteral("关于"))
             about = action;
     QVERIFY(about);
 
