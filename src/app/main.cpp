@@ -7,6 +7,8 @@
 #include "update/simpleupdater.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
@@ -51,6 +53,13 @@ int main(int argc, char *argv[])
             && translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")))
             QCoreApplication::installTranslator(&translator);
     }
+    // Qt's own dialogs (files, printing) speak English unless given their Chinese texts.
+    QTranslator qtTranslator;
+    if (language != QLatin1String("en")
+        && qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
 
     // The checker and any notice it opens live until the process ends; the static pointer
     // keeps it reachable for leak checkers.

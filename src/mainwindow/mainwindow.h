@@ -76,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 public slots:
@@ -121,6 +122,15 @@ private:
     /** Shows the pages and sheets of a new pagination and enables the document commands. */
     void showPaginatedDocument();
     void showSheetScene(QGraphicsScene *scene);
+    /** Names the file just opened in the title and the recent files, and shows its top. */
+    void showOpenedFile(const QString &path);
+    void setupDocumentStatus();
+    /** The page count, margin and zoom in the status bar; nothing without a document. */
+    void showDocumentStatus();
+    void setupRecentMenu();
+    /** Fills the recent-files menu from user.ini. */
+    void showRecentFiles();
+    void showExportFailure(const QString &path, const ExportResult &result);
 
     void saveWindowState();
     bool restoreWindowState();
@@ -168,6 +178,8 @@ private:
     QMenu *fileMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *helpMenu = nullptr;
+    QMenu *recentMenu = nullptr;
+    QLabel *documentStatusLabel = nullptr;
     PopUp *popup = nullptr;
     QString language;
 

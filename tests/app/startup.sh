@@ -64,13 +64,12 @@ run_on_x() {
     close_with_ctrl_x "$window"
 }
 
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
-# The title is the brand and stays Chinese in the English interface; the commands' texts
-# are English.
+run_on_x "澜栩长图阅读器" "打开图像"
+# The English interface is English throughout, the window's title included.
 settings "language=en"
-run_on_x "澜栩长图阅读器" "open an image or pdf file"
+run_on_x "Pagivo" "Open an image"
 settings "language=EN"
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+run_on_x "澜栩长图阅读器" "打开图像"
 # The window state went to the test's own settings store.
 [ -s "$work/home/config/Pagivo/Settings.conf" ] \
     || { echo "no window state in the test's own settings store" >&2; exit 1; }

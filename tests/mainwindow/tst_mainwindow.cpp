@@ -104,7 +104,7 @@ void tst_MainWindow::menusAndToolbar()
     MainWindow window;
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件", "编辑", "帮助"}));
     QCOMPARE(texts(window.fileMenu->actions()),
-             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
+             QStringList({"打开文件", "最近打开", "导出为PDF", "打印", "|", "退出"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
                           "自动切边", "|", "智能分页"}));
@@ -156,11 +156,10 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));
-        // Texts without an English entry stay Chinese.
-        QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
-        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
-        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
+        QCOMPARE(window.saveAction->text(), QStringLiteral("Export as PDF"));
+        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("Auto trim"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Pagivo"));
+        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"About"}));
     }
     QCoreApplication::removeTranslator(&translator);
 }

@@ -44,7 +44,7 @@ namespace {
 
 // 700 px wide pages are 1000 rows tall: 8500 rows make eight full pages and a half one.
 const QSize imageSize(700, 8500);
-const QString successText = QStringLiteral("处理结果已输出至文件");
+const QString successText = QStringLiteral("导出成功：");
 const QString failureText = QStringLiteral("导出PDF失败: %1");
 
 QByteArray contentsOf(const QString &fileName)
@@ -902,7 +902,7 @@ void tst_PdfExporter::englishTexts_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("english");
 
-    QTest::newRow("success") << successText << QStringLiteral("Save to PDF file succeeded");
+    QTest::newRow("success") << QStringLiteral("导出成功：%1") << QStringLiteral("Exported: %1");
     QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
     QTest::newRow("not a regular file")
             << QStringLiteral("目标不是普通文件（设备、管道或套接字）")
