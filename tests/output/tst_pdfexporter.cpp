@@ -234,6 +234,8 @@ private slots:
     void folderToRemember();
     void saveCommandRemembersFolder();
     void cancelledSaveChangesNothing();
+    void saveDialogSuggestsTheImageName_data();
+    void saveDialogSuggestsTheImageName();
 
 private:
     /**
@@ -1026,6 +1028,58 @@ void tst_PdfExporter::cancelledSaveChangesNothing()
     QCOMPARE(remembered, outputDir);
     QCOMPARE(filesIn(outputDir), QStringList());
     QCOMPARE(toastText(*window), toastBefore);
+}
+
+void tst_PdfExporter::saveDialogSuggestsTheImageName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("the suggestion") << QString() << "long.pdf";
+    QTest::newRow("a name without a file type") << "chat"
+                                                << "chat.pdf";
+    QTest::newRow("a name with .pdf") << "chat.pdf"
+                                      << "chat.pdf";
+    QTest::newRow("another file type kept") << "chat.v2"
+                                            << "chat.v2";
+    QTest::newRow("a folder that does not exist") << "missing/chat" << QString();
+}
+
+void tst_PdfExporter::saveDialogSuggestsTheImageName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const auto window = openDocument();
+    const QString folder =
+            outputDir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("savepath"), folder));
+
+    QString suggested;
+    answerSaveDialog([&] { window->onSaveClicked(); },
+                     [&](QFileDialog *dialog) {
+                         suggested = dialog->selectedFiles().value(0);
+                         if (!typed.isEmpty())
+                             dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                     ->setText(folder + QLatin1Char('/') + typed);
+                         static_cast<QDialog *>(dialog)->accept();
+                     });
+
+    QCOMPARE(suggested, folder + QStringLiteral("/long.pdf"));
+    QCOMPARE(filesIn(folder), written.isEmpty() ? QStringList() : QStringList {written});
+    if (!written.isEmpty())
+        QCOMPARE(toastText(*window), successText + folder + QLatin1Char('/') + written);
+    // Only a folder that took the PDF is remembered; a failed export keeps the last one.
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("savepath"), outputDir));
+    answerSaveDialog([&] { window->onSaveClicked(); },
+                     [&](QFileDialog *dialog) {
+                         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                 ->setText(folder + QStringLiteral("/gone/x.pdf"));
+                         static_cast<QDialog *>(dialog)->accept();
+                     });
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
+    QCOMPARE(remembered, outputDir);
 }
 
 QTEST_MAIN(tst_PdfExporter)
