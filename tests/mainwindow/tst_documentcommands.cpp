@@ -538,22 +538,28 @@ void tst_DocumentCommands::openFileRemembersItsFolder()
 void tst_DocumentCommands::dropIsTakenAsCopy_data()
 {
     QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
     QTest::addColumn<Qt::DropAction>("proposed");
     QTest::addColumn<bool>("taken");
 
-    // A file manager that is told "moved" may delete the user's file.
+    // A file manager that is told "moved" may delete the user's file. Shift proposes a move,
+    // Ctrl+Shift a link, as the desktop's drag does.
     QTest::newRow("move proposed")
-            << Qt::DropActions(Qt::CopyAction | Qt::MoveAction) << Qt::MoveAction << true;
-    QTest::newRow("link proposed")
-            << Qt::DropActions(Qt::CopyAction | Qt::LinkAction) << Qt::LinkAction << true;
-    QTest::newRow("copy proposed") << Qt::DropActions(Qt::CopyAction) << Qt::CopyAction << true;
-    QTest::newRow("only a move offered")
-            << Qt::DropActions(Qt::MoveAction) << Qt::MoveAction << false;
+            << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction << true;
+    QTest::newRow("link proposed") << Qt::DropActions(Qt::CopyAction | Qt::LinkAction)
+                                   << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+                                   << Qt::LinkAction << true;
+    QTest::newRow("copy proposed") << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+                                   << Qt::KeyboardModifiers() << Qt::CopyAction << true;
+    QTest::newRow("only a move offered") << Qt::DropActions(Qt::MoveAction)
+                                         << Qt::KeyboardModifiers() << Qt::MoveAction << false;
 }
 
 void tst_DocumentCommands::dropIsTakenAsCopy()
 {
     QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, keys);
     QFETCH(Qt::DropAction, proposed);
     QFETCH(bool, taken);
     QMimeData data;
@@ -564,18 +570,16 @@ void tst_DocumentCommands::dropIsTakenAsCopy()
             QCOMPARE(event.dropAction(), Qt::CopyAction);
     };
 
-    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.setDropAction(proposed);
+    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, keys);
+    QCOMPARE(enter.proposedAction(), proposed);
     enter.ignore();
     window->dragEnterEvent(&enter);
     expect(enter);
-    QDragMoveEvent move(QPoint(20, 20), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    move.setDropAction(proposed);
+    QDragMoveEvent move(QPoint(20, 20), offered, &data, Qt::LeftButton, keys);
     move.ignore();
     window->dragMoveEvent(&move);
     expect(move);
-    QDropEvent drop(QPointF(20, 20), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.setDropAction(proposed);
+    QDropEvent drop(QPointF(20, 20), offered, &data, Qt::LeftButton, keys);
     drop.ignore();
     window->dropEvent(&drop);
     expect(drop);
