@@ -378,19 +378,19 @@ Click the icon on the right to download the update</translation>
     </message>
     <message>
         <source>立即更新</source>
-        <translation>Update now</translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>稍后提醒</source>
-        <translation>Remind me later</translation>
+        <translation>Later</translation>
     </message>
     <message>
         <source>跳过此版本</source>
-        <translation>Skip this version</translation>
+        <translation>Skip</translation>
     </message>
     <message>
         <source>打开文件夹</source>
-        <translation>Open folder</translation>
+        <translation>Folder</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -410,7 +410,7 @@ Click the icon on the right to download the update</translation>
     </message>
     <message>
         <source>安装更新</source>
-        <translation>Install update</translation>
+        <translation>Install</translation>
     </message>
     <message>
         <source>暂停</source>
@@ -458,7 +458,7 @@ Click the icon on the right to download the update</translation>
     </message>
     <message>
         <source>重新下载</source>
-        <translation>Download again</translation>
+        <translation>Retry</translation>
     </message>
     <message>
         <source>下载失败：%1</source>
@@ -524,15 +524,15 @@ Click the icon on the right to download the update</translation>
     </message>
     <message>
         <source>立即下载</source>
-        <translation>Download now</translation>
+        <translation>Download</translation>
     </message>
     <message>
         <source>稍后提醒</source>
-        <translation>Remind me later</translation>
+        <translation>Later</translation>
     </message>
     <message>
         <source>跳过此版本</source>
-        <translation>Skip this version</translation>
+        <translation>Skip</translation>
     </message>
     <message>
         <source>发布日期：</source>
