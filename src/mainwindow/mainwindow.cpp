@@ -493,7 +493,11 @@ void MainWindow::showRecentFiles()
                 QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *entry = recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
         entry->setStatusTip(QDir::toNativeSeparators(path));
-        connect(entry, &QAction::triggered, this, [this, path] { openFile(path); });
+        // Queued: opening rebuilds this menu, which must not delete the entry while it is
+        // still being triggered.
+        connect(
+                entry, &QAction::triggered, this, [this, path] { openFile(path); },
+                Qt::QueuedConnection);
     }
     recentMenu->setEnabled(!files.isEmpty());
 }

@@ -670,7 +670,7 @@ void tst_DocumentCommands::recentFilesNewestFirst()
     window = std::make_unique<MainWindow>();
     QCOMPARE(recentEntries(), expected);
     window->recentMenu->actions().at(3)->trigger();
-    QCOMPARE(window->windowTitle(), QStringLiteral("r9.png — 澜栩长图阅读器"));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("r9.png — 澜栩长图阅读器"));
     QCOMPARE(recentEntries().constFirst(), QStringLiteral("&1 r9.png"));
 }
 
@@ -684,7 +684,7 @@ void tst_DocumentCommands::missingRecentFileIsRemoved()
     QVERIFY(QFile::remove(gone));
 
     window->recentMenu->actions().at(1)->trigger();
-    QCOMPARE(toastText(), QStringLiteral("a & b.png：无法打开（文件不存在）"));
+    QTRY_COMPARE(toastText(), QStringLiteral("a & b.png：无法打开（文件不存在）"));
     QCOMPARE(recentEntries(), QStringList({"&1 kept.png"}));
     QCOMPARE(readConfigList(configFilePath(), QStringLiteral("recent")), QStringList({kept}));
     QCOMPARE(window->windowTitle(), QStringLiteral("kept.png — 澜栩长图阅读器"));
