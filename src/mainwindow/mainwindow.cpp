@@ -517,9 +517,10 @@ void MainWindow::showDocumentStatus()
         pageCount += item->type() == PageItem::Type ? 1 : 0;
     const QList<PreviewItem *> sheets = shownDocument->shownSheets();
     const int margin = sheets.isEmpty() ? 0 : sheets.first()->marginPercentage();
-    documentStatusLabel->setText(tr("%n 页 · 边距 %1% · 缩放 %2%", nullptr, pageCount)
-                                         .arg(margin)
-                                         .arg(qRound(mainView->zoomFactor() * 100)));
+    documentStatusLabel->setText(
+            tr("%n 页 · 边距 %1% · 缩放 %2%", nullptr, pageCount)
+                    .arg(QString::number(margin),
+                         QString::number(qRound(mainView->zoomFactor() * 100))));
     documentStatusLabel->setVisible(pageCount > 0);
 }
 
