@@ -236,6 +236,7 @@ private slots:
     void cancelledSaveChangesNothing();
     void saveDialogSuggestsTheImageName_data();
     void saveDialogSuggestsTheImageName();
+    void printToFileReplacesWhenFinished();
 
 private:
     /**
@@ -1080,6 +1081,40 @@ void tst_PdfExporter::saveDialogSuggestsTheImageName()
     QString remembered;
     readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
     QCOMPARE(remembered, outputDir);
+}
+
+void tst_PdfExporter::printToFileReplacesWhenFinished()
+{
+    const auto window = openDocument();
+    const QString folder = outputDir + QStringLiteral("/printed");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/printed.pdf");
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier PDF");
+    earlier.close();
+
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || answered)
+            return;
+        answered = true;
+        // The dialog's own field for the file of its "print to file" printer.
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(field);
+        field->setText(target);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+    poll.start();
+    window->onPrintClicked();
+
+    QVERIFY(answered);
+    QCOMPARE(PopplerPdf(target).pageCount(), 9);
+    // The job went by way of a hidden file beside the target, which is gone.
+    QCOMPARE(filesIn(folder), QStringList {QStringLiteral("printed.pdf")});
 }
 
 QTEST_MAIN(tst_PdfExporter)
