@@ -2,14 +2,12 @@
 #include "app/buildconfig.h"
 #include "app/commandline.h"
 #include "app/config.h"
+#include "app/interfacelanguage.h"
 #include "app/qtmessagefilter.h"
 #include "mainwindow/mainwindow.h"
 #include "update/simpleupdater.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -45,21 +43,10 @@ int main(int argc, char *argv[])
     const QString path = configFilePath();
 
     // Installed before any window exists, so every text is created already translated.
-    QTranslator translator;
     QString language;
-    if (readConfigValue(path, QStringLiteral("language"), language)) {
+    if (readConfigValue(path, QStringLiteral("language"), language))
         language = languageSetting(language);
-        if (language == QLatin1String("en")
-            && translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")))
-            QCoreApplication::installTranslator(&translator);
-    }
-    // Qt's own dialogs (files, printing) speak English unless given their Chinese texts.
-    QTranslator qtTranslator;
-    if (language != QLatin1String("en")
-        && qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                             QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
+    const InterfaceLanguage interfaceLanguage(language);
 
     // The checker and any notice it opens live until the process ends; the static pointer
     // keeps it reachable for leak checkers.

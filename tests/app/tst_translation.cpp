@@ -1,4 +1,5 @@
 #include "app/buildconfig.h"
+#include "app/interfacelanguage.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "update/downloadupdatedialog.h"
@@ -54,6 +55,8 @@ private slots:
     void everySourceTextHasEnglish_data();
     void everySourceTextHasEnglish();
     void windowsShowEnglish();
+    void qtDialogsFollowTheLanguage_data();
+    void qtDialogsFollowTheLanguage();
 
 private:
     /** Every text that \a window and its children show: titles, labels, buttons, commands. */
@@ -194,6 +197,35 @@ void tst_Translation::windowsShowEnglish()
             chinese << text;
     }
     QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QLatin1Char('\n'))));
+}
+
+void tst_Translation::qtDialogsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("fileDialog");
+    QTest::addColumn<QString>("openCommand");
+
+    QTest::newRow("zh") << "zh"
+                        << "查找范围："
+                        << "打开文件";
+    QTest::newRow("en") << "en"
+                        << "Look in:"
+                        << "Open";
+}
+
+void tst_Translation::qtDialogsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, fileDialog);
+    QFETCH(QString, openCommand);
+    {
+        const InterfaceLanguage interfaceLanguage(language);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), fileDialog);
+        QCOMPARE(QCoreApplication::translate("MainWindow", "打开文件"), openCommand);
+    }
+    // Gone with the object.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QCOMPARE(QCoreApplication::translate("MainWindow", "打开文件"), QStringLiteral("打开文件"));
 }
 
 QTEST_MAIN(tst_Translation)
