@@ -55,9 +55,11 @@ line of text, lets you drag any break by hand, trims blank borders, and lays
 out one or four pages per A4 sheet with margins and page numbers.")
 # The libraries the program links, found by dpkg-shlibdeps. Recommended: the fonts for the
 # Chinese interface and for the page numbers (Liberation Serif stands in for Times New Roman),
-# and Qt's readers of WebP, TIFF and other formats beyond PNG and JPEG.
+# and Qt's readers of WebP, TIFF and other formats beyond PNG and JPEG, and the Chinese texts of
+# Qt's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-liberation, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk, fonts-liberation, qt6-image-formats-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

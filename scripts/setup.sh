@@ -12,7 +12,7 @@ PACKAGES=(
     fonts-noto-cjk fonts-liberation
     xvfb xauth xdotool imagemagick poppler-utils img2pdf
     desktop-file-utils zlib1g-dev clang-format
-    qt6-image-formats-plugins
+    qt6-image-formats-plugins qt6-translations-l10n
     dpkg-dev file lintian appstream
     pkg-config libqpdf-dev
 )

@@ -116,28 +116,12 @@
         <translation>Ready</translation>
     </message>
     <message>
-        <source>打开图像或PDF文件</source>
-        <translation>open an image or pdf file</translation>
-    </message>
-    <message>
-        <source>文件(*.pdf *.jpg *.png *.jpeg)</source>
-        <translation>files(*.pdf *.jpg *.png *.jpeg)</translation>
-    </message>
-    <message>
-        <source>不支持的图片格式或文件已损坏</source>
-        <translation>Unsupported image format or corrupted file</translation>
-    </message>
-    <message>
         <source>导出到PDF</source>
         <translation>Save as PDF</translation>
     </message>
     <message>
         <source>PDF文件(*.pdf)</source>
         <translation>pdf file(*.pdf)</translation>
-    </message>
-    <message>
-        <source>处理结果已输出至文件</source>
-        <translation>Save to PDF file succeeded</translation>
     </message>
     <message>
         <source>导出PDF失败: %1</source>
@@ -218,6 +202,353 @@
     <message>
         <source>分页线在第 %1 行 · 上页 %2 行 · 下页 %3 行</source>
         <translation>Break at row %1 · page above %2 rows · page below %3 rows</translation>
+    </message>
+    <message>
+        <source>打开或拖入一张长图</source>
+        <translation>Open or drop a tall image</translation>
+    </message>
+    <message>
+        <source>澜栩长图阅读器</source>
+        <translation>Pagivo</translation>
+    </message>
+    <message>
+        <source>%1 — 澜栩长图阅读器</source>
+        <translation>%1 — Pagivo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 页 · 边距 %1% · 缩放 %2%</source>
+        <translation>
+            <numerusform>%n page · margin %1% · zoom %2%</numerusform>
+            <numerusform>%n pages · margin %1% · zoom %2%</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出为PDF</source>
+        <translation>Export as PDF</translation>
+    </message>
+    <message>
+        <source>自动切边</source>
+        <translation>Auto trim</translation>
+    </message>
+    <message>
+        <source>去除原图四周空白并重新处理</source>
+        <translation>Cut the blank borders off the image and paginate it again</translation>
+    </message>
+    <message>
+        <source>未检测到可裁剪的空白边</source>
+        <translation>No blank border to cut off</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>打开图像</source>
+        <translation>Open an image</translation>
+    </message>
+    <message>
+        <source>图片 (*.png *.jpg *.jpeg *.webp *.tif *.tiff *.bmp *.gif)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.webp *.tif *.tiff *.bmp *.gif)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>最近打开</source>
+        <translation>Open Recent</translation>
+    </message>
+    <message>
+        <source>导出成功：%1</source>
+        <translation>Exported: %1</translation>
+    </message>
+    <message>
+        <source>检查更新中...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>点击下载最新版本</source>
+        <translation>Click to download the latest version</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本</source>
+        <translation>You have the latest version</translation>
+    </message>
+    <message>
+        <source>发现新版本 v%1 可用，点击右侧按钮下载</source>
+        <translation>Version v%1 is available: click the button on the right to download it</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>下载地址无效</source>
+        <translation>Invalid download address</translation>
+    </message>
+    <message>
+        <source>无法保存文件: %1</source>
+        <translation>Cannot save the file: %1</translation>
+    </message>
+    <message>
+        <source>当前版本: %1
+服务器版本: %2
+点击右侧图标下载更新</source>
+        <translation>Current version: %1
+Version on the server: %2
+Click the icon on the right to download the update</translation>
+    </message>
+    <message>
+        <source>当前版本: %1（已是最新）</source>
+        <translation>Current version: %1 (the latest)</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Pagivo - 澜栩长图阅读器</source>
+        <translation>Pagivo - Long Image Reader</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI 高质量输出，全部在本地处理，隐私安全。</source>
+        <translation>Finds the best page breaks of a long image and turns it into a multi-page PDF in one click: one or two columns per sheet, 300 DPI output, everything done on your computer, your privacy kept.</translation>
+    </message>
+    <message>
+        <source>主要功能：</source>
+        <translation>Main features:</translation>
+    </message>
+    <message>
+        <source>智能分页：避免在文字/对话中间断开</source>
+        <translation>Smart breaks: never through a line of text or a speech bubble</translation>
+    </message>
+    <message>
+        <source>双栏布局：一页显示 4 个页面，节省纸张</source>
+        <translation>Two columns: four pages on a sheet, saves paper</translation>
+    </message>
+    <message>
+        <source>多格式：PNG/JPG/JPEG/GIF/BMP → PDF</source>
+        <translation>Formats: PNG/JPG/JPEG/GIF/BMP → PDF</translation>
+    </message>
+    <message>
+        <source>本地处理：0 服务器上传，保护隐私</source>
+        <translation>Local processing: nothing uploaded to a server</translation>
+    </message>
+    <message>
+        <source>在线使用：</source>
+        <translation>Online: </translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadUpdateDialog</name>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version available</translation>
+    </message>
+    <message>
+        <source>Pagivo %1 现已可用！</source>
+        <translation>Pagivo %1 is available!</translation>
+    </message>
+    <message>
+        <source>当前版本：%1</source>
+        <translation>Current version: %1</translation>
+    </message>
+    <message>
+        <source>计算中...</source>
+        <translation>Calculating...</translation>
+    </message>
+    <message>
+        <source>文件大小：%1</source>
+        <translation>File size: %1</translation>
+    </message>
+    <message>
+        <source>MD5校验：%1</source>
+        <translation>MD5 check: %1</translation>
+    </message>
+    <message>
+        <source>更新内容：</source>
+        <translation>What&apos;s new:</translation>
+    </message>
+    <message>
+        <source>准备下载...</source>
+        <translation>Ready to download...</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>稍后提醒</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>跳过此版本</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>无校验信息</source>
+        <translation>no checksum given</translation>
+    </message>
+    <message>
+        <source>• 性能优化
+• 稳定性提升
+• 用户体验改进</source>
+        <translation>• Faster
+• More stable
+• Easier to use</translation>
+    </message>
+    <message>
+        <source>安装更新</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>正在下载... %1 / %2</source>
+        <translation>Downloading... %1 / %2</translation>
+    </message>
+    <message>
+        <source>下载速度：%1</source>
+        <translation>Speed: %1</translation>
+    </message>
+    <message>
+        <source>下载完成，校验通过！</source>
+        <translation>Downloaded, checksum verified!</translation>
+    </message>
+    <message>
+        <source>MD5校验：通过 ✓</source>
+        <translation>MD5 check: passed ✓</translation>
+    </message>
+    <message>
+        <source>下载完成，但未提供校验信息，无法验证！</source>
+        <translation>Downloaded, but no checksum was given to verify it!</translation>
+    </message>
+    <message>
+        <source>MD5校验：无校验信息 ✗</source>
+        <translation>MD5 check: no checksum given ✗</translation>
+    </message>
+    <message>
+        <source>下载完成，但校验失败！</source>
+        <translation>Downloaded, but the checksum does not match!</translation>
+    </message>
+    <message>
+        <source>MD5校验：失败 ✗</source>
+        <translation>MD5 check: failed ✗</translation>
+    </message>
+    <message>
+        <source>文件位置：%1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>未通过校验的文件已删除。</source>
+        <translation>The file that failed the check was deleted.</translation>
+    </message>
+    <message>
+        <source>重新下载</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>下载失败：%1</source>
+        <translation>Download failed: %1</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>RefusalText</name>
+    <message>
+        <source>%1：无法打开（%2）</source>
+        <translation>%1: cannot be opened (%2)</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>链接循环指向自身</source>
+        <translation>a loop of symbolic links</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>不支持PDF文件</source>
+        <translation>PDF files are not supported</translation>
+    </message>
+    <message>
+        <source>不支持的图片格式</source>
+        <translation>not an image in a format this program reads</translation>
+    </message>
+    <message>
+        <source>文件已损坏</source>
+        <translation>the file is damaged</translation>
+    </message>
+    <message>
+        <source>图片太大</source>
+        <translation>the image is too large</translation>
+    </message>
+    <message>
+        <source>图片太小，宽和高都须超过10像素</source>
+        <translation>the image is too small: it must be more than 10 pixels wide and high</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Pagivo 软件更新</source>
+        <translation>Pagivo Update</translation>
+    </message>
+    <message>
+        <source>发现新版本 %1</source>
+        <translation>New version %1</translation>
+    </message>
+    <message>
+        <source>立即下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>稍后提醒</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>跳过此版本</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>发布日期：</source>
+        <translation>Release date: </translation>
     </message>
 </context>
 </TS>

@@ -45,7 +45,9 @@ bool readConfigValue(const QString &path, const QString &key, QString &value)
     return true;
 }
 
-bool writeConfigValue(const QString &path, const QString &key, const QString &value)
+namespace {
+
+bool writeConfigVariant(const QString &path, const QString &key, const QVariant &value)
 {
     if (path.isEmpty() || key.isEmpty())
         return false;
@@ -56,6 +58,30 @@ bool writeConfigValue(const QString &path, const QString &key, const QString &va
     // Flush now rather than at destruction so the next read of the file sees the value.
     settings.sync();
     return true;
+}
+
+} // namespace
+
+bool writeConfigValue(const QString &path, const QString &key, const QString &value)
+{
+    return writeConfigVariant(path, key, value);
+}
+
+QStringList readConfigList(const QString &path, const QString &key)
+{
+    if (path.isEmpty() || key.isEmpty())
+        return QStringList();
+    const QSettings settings(path, QSettings::IniFormat);
+    const QVariant value = settings.value(configGroup + QLatin1Char('/') + key);
+    // One entry is stored as a plain text, which reads back as a string.
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty() ? QStringList() : QStringList {value.toString()};
+    return value.toStringList();
+}
+
+bool writeConfigList(const QString &path, const QString &key, const QStringList &values)
+{
+    return writeConfigVariant(path, key, values);
 }
 
 QString languageSetting(const QString &stored)

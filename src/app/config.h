@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The configuration file user.ini: every key lives in the group "config" and every value is a
 // string. The file is opened anew for every access, so a hand edit takes effect at the next use
@@ -32,6 +33,18 @@ bool readConfigValue(const QString &path, const QString &key, QString &value);
  * for an empty path or key, in which case the file is not touched.
  */
 bool writeConfigValue(const QString &path, const QString &key, const QString &value);
+
+/**
+ * Reads the list "config/<key>". A missing key or file reads as an empty list, and a plain
+ * text value as a list of that one text.
+ */
+QStringList readConfigList(const QString &path, const QString &key);
+
+/**
+ * Writes "config/<key>" = \a values as a list, keeping every other key of the file. Returns
+ * false only for an empty path or key, in which case the file is not touched.
+ */
+bool writeConfigList(const QString &path, const QString &key, const QStringList &values);
 
 // How each stored text turns into the setting it stands for. A missing key arrives here as
 // the empty string.

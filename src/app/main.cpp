@@ -2,12 +2,12 @@
 #include "app/buildconfig.h"
 #include "app/commandline.h"
 #include "app/config.h"
+#include "app/interfacelanguage.h"
 #include "app/qtmessagefilter.h"
 #include "mainwindow/mainwindow.h"
 #include "update/simpleupdater.h"
 
 #include <QApplication>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -43,14 +43,10 @@ int main(int argc, char *argv[])
     const QString path = configFilePath();
 
     // Installed before any window exists, so every text is created already translated.
-    QTranslator translator;
     QString language;
-    if (readConfigValue(path, QStringLiteral("language"), language)) {
+    if (readConfigValue(path, QStringLiteral("language"), language))
         language = languageSetting(language);
-        if (language == QLatin1String("en")
-            && translator.load(QStringLiteral("norvane_en.qm"), QStringLiteral(":/i18n")))
-            QCoreApplication::installTranslator(&translator);
-    }
+    const InterfaceLanguage interfaceLanguage(language);
 
     // The checker and any notice it opens live until the process ends; the static pointer
     // keeps it reachable for leak checkers.

@@ -4,9 +4,14 @@
 #include "app/config.h"
 #include "document/document.h"
 #include "document/imageloader.h"
+#include "document/pageitem.h"
+#include "document/previewitem.h"
+#include "mainwindow/recentfiles.h"
+#include "mainwindow/refusaltext.h"
 #include "mainwindow/toolbaricons.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
+#include "output/printtofile.h"
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
 #include "update/downloadupdatedialog.h"
@@ -24,9 +29,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +48,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -83,6 +91,7 @@ MainWindow::MainWindow()
 {
     setupActions();
     setupMenus();
+    setupRecentMenu();
 
     mainView = new MainView;
     leftView = new LeftView;
@@ -93,6 +102,7 @@ MainWindow::MainWindow()
         view->setAcceptDrops(true);
     }
     setAcceptDrops(true);
+    mainView->setEmptyHint(tr("打开或拖入一张长图"));
 
     shownDocument = new Document(this);
     // The margin comes from user.ini at every pagination, so a hand edit applies to the next.
@@ -106,6 +116,7 @@ MainWindow::MainWindow()
     connect(shownDocument, &Document::layoutChanged, this, &MainWindow::showSheetScene);
     connect(shownDocument, &Document::pageNumbersChanged, this, &MainWindow::showDocumentOptions);
     connect(shownDocument, &Document::marginRestored, this, &MainWindow::storeMargin);
+    connect(mainView, &MainView::zoomed, this, &MainWindow::showDocumentStatus);
     connect(shownDocument, &Document::breakDragged, this, &MainWindow::showDraggedBreak);
     connect(shownDocument, &Document::breakDropped, this,
             [this] { statusBar()->showMessage(tr("就绪")); });
@@ -123,6 +134,7 @@ MainWindow::MainWindow()
 
     setupToolbar();
     setupStatusBar();
+    setupDocumentStatus();
     loadWindowLayout();
 
     const QSize pageSize = mainView->viewport()->size();
@@ -471,8 +483,9 @@ void MainWindow::onOpenClicked()
     if (folder.isEmpty())
         folder = appDir;
 
-    const QString name = QFileDialog::getOpenFileName(this, tr("打开图像或PDF文件"), folder,
-                                                      tr("文件(*.pdf *.jpg *.png *.jpeg)"));
+    const QString filters = tr("图片 (*.png *.jpg *.jpeg *.webp *.tif *.tiff *.bmp *.gif)")
+            + QStringLiteral(";;") + tr("所有文件 (*)");
+    const QString name = QFileDialog::getOpenFileName(this, tr("打开图像"), folder, filters);
     if (!name.isEmpty())
         openFile(name);
 }
@@ -488,13 +501,104 @@ void MainWindow::openFile(const QString &path)
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
-    if (!shownDocument->setImage(ImageLoader::load(path), Document::titleOf(path)))
-        showToast(tr("不支持的图片格式或文件已损坏"));
+    ImageLoader::Failure failure = ImageLoader::Failure::None;
+    if (shownDocument->setImage(ImageLoader::load(path, &failure), Document::titleOf(path))) {
+        showOpenedFile(path);
+        return;
+    }
+    showToast(RefusalText::of(path, failure));
+    // A recent file that is gone would stay in the menu for good.
+    if (failure == ImageLoader::Failure::Missing) {
+        RecentFiles::remove(path);
+        showRecentFiles();
+    }
 }
+
+void MainWindow::showOpenedFile(const QString &path)
+{
+    setWindowTitle(tr("%1 — 澜栩长图阅读器").arg(QFileInfo(path).fileName()));
+    RecentFiles::add(path);
+    showRecentFiles();
+    // The views kept the scroll positions of the previous document, in its middle.
+    for (QGraphicsView *view :
+         {static_cast<QGraphicsView *>(mainView), static_cast<QGraphicsView *>(leftView)})
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+}
+
+void MainWindow::setupRecentMenu()
+{
+    recentMenu = new QMenu(tr("最近打开"), this);
+    giveMnemonic(recentMenu->menuAction(), QLatin1Char('R'));
+    fileMenu->insertMenu(saveAction, recentMenu);
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles()
+{
+    recentMenu->clear();
+    const QStringList files = RecentFiles::stored();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files.at(i);
+        // An & in a file name would otherwise mark a shortcut key.
+        const QString name =
+                QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *entry = recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+        entry->setStatusTip(QDir::toNativeSeparators(path));
+        // Queued: opening rebuilds this menu, which must not delete the entry while it is
+        // still being triggered.
+        connect(
+                entry, &QAction::triggered, this, [this, path] { openFile(path); },
+                Qt::QueuedConnection);
+    }
+    recentMenu->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::setupDocumentStatus()
+{
+    documentStatusLabel = new QLabel(this);
+    documentStatusLabel->hide();
+    statusBar()->insertPermanentWidget(0, documentStatusLabel);
+}
+
+void MainWindow::showDocumentStatus()
+{
+    int pageCount = 0;
+    const QList<QGraphicsItem *> items = shownDocument->pageScene()->items();
+    for (const QGraphicsItem *item : items)
+        pageCount += item->type() == PageItem::Type ? 1 : 0;
+    const QList<PreviewItem *> sheets = shownDocument->shownSheets();
+    const int margin = sheets.isEmpty() ? 0 : sheets.first()->margin();
+    documentStatusLabel->setText(
+            tr("%n 页 · 边距 %1% · 缩放 %2%", nullptr, pageCount)
+                    .arg(QString::number(margin),
+                         QString::number(qRound(mainView->zoomFactor() * 100))));
+    documentStatusLabel->setVisible(pageCount > 0);
+}
+
+namespace {
+
+// Taken as a copy whatever the source proposes: a source told "moved" may delete the user's
+// file. A source that offers no copy is refused.
+void acceptAsCopy(QDropEvent *event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+} // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    event->acceptProposedAction();
+    acceptAsCopy(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    acceptAsCopy(event);
 }
 
 namespace {
@@ -514,6 +618,9 @@ QString localFileOf(QUrl url)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    acceptAsCopy(event);
+    if (!event->isAccepted())
+        return;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;
@@ -539,6 +646,7 @@ void MainWindow::showPaginatedDocument()
         action->setEnabled(true);
     mainView->showScrollBars();
     leftView->showScrollBars();
+    showDocumentStatus();
 }
 
 void MainWindow::onTwoColsClicked()
@@ -580,6 +688,7 @@ void MainWindow::undoStep(bool back)
 void MainWindow::storeMargin(int percent)
 {
     writeConfigValue(configFilePath(), QStringLiteral("marginsc"), QString::number(percent));
+    showDocumentStatus();
 }
 
 void MainWindow::showDraggedBreak(double row, double above, double below)
@@ -629,14 +738,21 @@ void MainWindow::onSaveClicked()
     readConfigValue(settingsFile, QStringLiteral("savepath"), folder);
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
-    const QString fileName =
-            QFileDialog::getSaveFileName(this, tr("导出到PDF"), folder, tr("PDF文件(*.pdf)"));
-    if (fileName.isEmpty())
+    QFileDialog dialog(this, tr("导出到PDF"), folder, tr("PDF文件(*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without a file type gets ".pdf", before the dialog asks about replacing.
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!shownDocument->title().isEmpty())
+        dialog.selectFile(QDir(folder).filePath(shownDocument->title() + QStringLiteral(".pdf")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    // A folder the PDF could not be written to is no place to come back to.
+    if (!exportPdf(fileName))
         return;
     const QString chosenFolder = PdfExporter::folderToRemember(fileName);
     if (!chosenFolder.isEmpty())
         writeConfigValue(settingsFile, QStringLiteral("savepath"), chosenFolder);
-    exportPdf(fileName);
 }
 
 namespace {
@@ -689,10 +805,16 @@ ExportResult MainWindow::exportPdf(const QString &path)
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
         return result;
-    showToast(result ? tr("处理结果已输出至文件") + path
-                     : tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n')
-                              + exportFailureText(result));
+    if (result)
+        showToast(tr("导出成功：%1").arg(path));
+    else
+        showExportFailure(path, result);
     return result;
+}
+
+void MainWindow::showExportFailure(const QString &path, const ExportResult &result)
+{
+    showToast(tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n') + exportFailureText(result));
 }
 
 void MainWindow::onPrintClicked()
@@ -704,6 +826,12 @@ void MainWindow::onPrintClicked()
     dialog.setWindowTitle(tr("打印"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // Printed to a file, the job replaces a file already there only once it is complete.
+    PrintToFile file(printer);
+    if (!file.check()) {
+        showExportFailure(printer.outputFileName(), file.check());
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         showToast(tr("无法开始打印"));
@@ -712,10 +840,13 @@ void MainWindow::onPrintClicked()
     JobProgress job(this, tr("正在打印…"), tr("取消"));
     printSheets(painter, printer,
                 [&job](int drawn, int total) { return job.advance(drawn, total); });
-    if (job.wasCancelled())
+    if (job.wasCancelled()) {
         SheetPrinter::abandon(painter, printer);
-    else
-        painter.end();
+        return;
+    }
+    painter.end();
+    if (const ExportResult written = file.commit(); !written)
+        showExportFailure(file.target(), written);
 }
 
 void MainWindow::printSheets(QPainter &painter, QPrinter &printer,

@@ -76,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 public slots:
@@ -128,6 +129,15 @@ private:
     /** Saves \a percent as the margin of the next pagination. */
     void storeMargin(int percent);
     void showDraggedBreak(double row, double above, double below);
+    /** Names the file just opened in the title and the recent files, and shows its top. */
+    void showOpenedFile(const QString &path);
+    void setupDocumentStatus();
+    /** The page count, margin and zoom in the status bar; nothing without a document. */
+    void showDocumentStatus();
+    void setupRecentMenu();
+    /** Fills the recent-files menu from user.ini. */
+    void showRecentFiles();
+    void showExportFailure(const QString &path, const ExportResult &result);
 
     void saveWindowState();
     bool restoreWindowState();
@@ -177,6 +187,8 @@ private:
     QMenu *fileMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *helpMenu = nullptr;
+    QMenu *recentMenu = nullptr;
+    QLabel *documentStatusLabel = nullptr;
     PopUp *popup = nullptr;
     QString language;
 

@@ -45,12 +45,17 @@ public:
      */
     static QString folderToRemember(const QString &fileName);
 
+    /**
+     * Replaces \a target with a copy of \a source in one step: until the copy is complete,
+     * \a target stays as it was.
+     */
+    static ExportResult replaceFile(const QString &target, const QString &source);
+
 private:
     ExportResult writeInto(PdfBandPrinter &printer, const QString &fileName) const;
     void setUpPrinter(QPrinter &printer, const QString &fileName) const;
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);
-    static ExportResult replaceFile(const QString &target, const QString &source);
     static ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
                                        const QString &source);
     static ExportResult committed(QSaveFile &output);

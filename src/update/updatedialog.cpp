@@ -20,7 +20,7 @@ UpdateDialog::UpdateDialog(const ReleaseInfo &info, QWidget *parent)
 {
     setupUi();
     applyStyles();
-    setWindowTitle(QStringLiteral("Pagivo 软件更新"));
+    setWindowTitle(tr("Pagivo 软件更新"));
     setFixedSize(500, 400);
 }
 
@@ -29,7 +29,7 @@ UpdateDialog::~UpdateDialog() = default;
 void UpdateDialog::setupUi()
 {
     titleLabel = new QLabel(
-            QStringLiteral("发现新版本 %1")
+            tr("发现新版本 %1")
                     .arg(ReleaseText::capped(releaseInfo.version, ReleaseText::lineLimit)),
             this);
     titleLabel->setTextFormat(Qt::PlainText);
@@ -49,9 +49,9 @@ void UpdateDialog::setupUi()
     notesBrowser->setHtml(buildReleaseNotesHtml(releaseInfo));
     notesBrowser->setMaximumHeight(200);
 
-    downloadButton = new QPushButton(QStringLiteral("立即下载"), this);
-    remindLaterButton = new QPushButton(QStringLiteral("稍后提醒"), this);
-    skipVersionButton = new QPushButton(QStringLiteral("跳过此版本"), this);
+    downloadButton = new QPushButton(tr("立即下载"), this);
+    remindLaterButton = new QPushButton(tr("稍后提醒"), this);
+    skipVersionButton = new QPushButton(tr("跳过此版本"), this);
     for (QPushButton *button : {downloadButton, remindLaterButton, skipVersionButton})
         button->setFixedHeight(32);
     connect(downloadButton, &QPushButton::clicked, this, &UpdateDialog::onDownloadClicked);
@@ -110,7 +110,7 @@ QString UpdateDialog::buildReleaseNotesHtml(const ReleaseInfo &info)
     };
     QString html = QStringLiteral("<h3>%1</h3>").arg(line(info.title));
     if (!info.releaseDate.isEmpty())
-        html += QStringLiteral("<p><b>发布日期：</b>%1</p>").arg(line(info.releaseDate));
+        html += QStringLiteral("<p><b>%1</b>%2</p>").arg(tr("发布日期："), line(info.releaseDate));
     html += QStringLiteral("<p>%1</p>")
                     .arg(ReleaseText::safeHtml(
                             ReleaseText::capped(info.description, ReleaseText::notesLimit)));

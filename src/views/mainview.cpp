@@ -2,6 +2,7 @@
 
 #include "views/viewstyle.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -35,6 +36,7 @@ bool MainView::zoomIn()
         return false;
     zoom += zoomStep;
     fitToWidth(viewport()->width());
+    emit zoomed();
     return true;
 }
 
@@ -44,6 +46,7 @@ bool MainView::zoomOut()
         return false;
     zoom -= zoomStep;
     fitToWidth(viewport()->width());
+    emit zoomed();
     return true;
 }
 
@@ -60,6 +63,28 @@ void MainView::wheelEvent(QWheelEvent *event)
     for (; pendingWheel <= -wheelNotch; pendingWheel += wheelNotch)
         zoomOut();
     event->accept();
+}
+
+void MainView::setEmptyHint(const QString &text)
+{
+    emptyHint = text;
+    viewport()->update();
+}
+
+void MainView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsView::drawBackground(painter, rect);
+    if (emptyHint.isEmpty() || !scene() || !scene()->items().isEmpty())
+        return;
+    // In the viewport's own pixels: the scene of an empty view has no meaningful scale.
+    painter->save();
+    painter->resetTransform();
+    QFont hintFont = font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 1.5);
+    painter->setFont(hintFont);
+    painter->setPen(QColor(245, 245, 245));
+    painter->drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyHint);
+    painter->restore();
 }
 
 void MainView::showScrollBars()

@@ -21,11 +21,18 @@ public:
     bool zoomIn();
     /** One zoom step farther, down to 0.45 of the width; false at the limit. */
     bool zoomOut();
+    /** The text shown in the middle of the view while its scene holds nothing. */
+    void setEmptyHint(const QString &text);
+
+signals:
+    /** The zoom factor changed by a zoom step. */
+    void zoomed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     /** With Ctrl the wheel zooms, a step per notch; without, it scrolls. */
     void wheelEvent(QWheelEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
     // Left unaccepted so that a dropped file reaches the main window.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -34,4 +41,5 @@ private:
     double zoom = 0.75;
     /** Wheel turns short of a notch, as a touchpad sends them. */
     int pendingWheel = 0;
+    QString emptyHint;
 };

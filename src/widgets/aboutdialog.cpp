@@ -71,15 +71,15 @@ QString AboutDialog::featureText()
 {
     const QString website = QString::fromUtf8(makerWebsite).toHtmlEscaped();
     const QString contact = QString::fromUtf8(makerChatContact).toHtmlEscaped();
-    return QStringLiteral("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI "
-                          "高质量输出，全部在本地处理，隐私安全。<br/><br/>")
-            + QStringLiteral("<b>主要功能：</b><br/>")
-            + QStringLiteral("• 智能分页：避免在文字/对话中间断开<br/>")
-            + QStringLiteral("• 双栏布局：一页显示 4 个页面，节省纸张<br/>")
-            + QStringLiteral("• 多格式：PNG/JPG/JPEG/GIF/BMP → PDF<br/>")
-            + QStringLiteral("• 本地处理：0 服务器上传，保护隐私<br/><br/>")
-            + QStringLiteral("在线使用：<a href=\"%1\">%1</a><br/><br/>").arg(website) + contact
-            + QStringLiteral("<br/>");
+    return tr("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI "
+              "高质量输出，全部在本地处理，隐私安全。")
+            + QStringLiteral("<br/><br/><b>%1</b><br/>").arg(tr("主要功能："))
+            + QStringLiteral("• %1<br/>").arg(tr("智能分页：避免在文字/对话中间断开"))
+            + QStringLiteral("• %1<br/>").arg(tr("双栏布局：一页显示 4 个页面，节省纸张"))
+            + QStringLiteral("• %1<br/>").arg(tr("多格式：PNG/JPG/JPEG/GIF/BMP → PDF"))
+            + QStringLiteral("• %1<br/><br/>").arg(tr("本地处理：0 服务器上传，保护隐私"))
+            + tr("在线使用：") + QStringLiteral("<a href=\"%1\">%1</a><br/><br/>").arg(website)
+            + contact + QStringLiteral("<br/>");
 }
 
 double AboutDialog::titlePointSize(std::optional<double> s)

@@ -46,7 +46,7 @@ open_with_menu_entry() {
 
     main=""
     for _ in $(seq 1 150); do
-        main=$(window_named "澜栩长图阅读器") && break
+        main=$(window_named ".* — 澜栩长图阅读器") && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended unexpectedly"
         sleep 0.2
     done

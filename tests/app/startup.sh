@@ -89,19 +89,18 @@ run_on_x() {
     fi
 }
 
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+run_on_x "澜栩长图阅读器" "打开图像"
 # Alt+F opens the File menu, whose exit entry is "退出(&X)": X alone ends the program, which
 # it does only with the menu open.
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件" alt+f x
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件" ctrl+q
-# The title is the brand and stays Chinese in the English interface; the commands' texts
-# are English.
+run_on_x "澜栩长图阅读器" "打开图像" alt+f x
+run_on_x "澜栩长图阅读器" "打开图像" ctrl+q
+# The English interface is English throughout, the window's title included.
 settings "language=en"
-run_on_x "澜栩长图阅读器" "open an image or pdf file"
+run_on_x "Pagivo" "Open an image"
 # In English the entry is "E&xit".
-run_on_x "澜栩长图阅读器" "open an image or pdf file" alt+f x
+run_on_x "Pagivo" "Open an image" alt+f x
 settings "language=EN"
-run_on_x "澜栩长图阅读器" "打开图像或PDF文件"
+run_on_x "澜栩长图阅读器" "打开图像"
 # The window state went to the test's own settings store.
 [ -s "$work/home/config/Pagivo/Settings.conf" ] \
     || { echo "no window state in the test's own settings store" >&2; exit 1; }

@@ -83,8 +83,8 @@ open_and_export() {
     sleep 1
 
     xdotool key ctrl+o
-    wait_for 15 window_named "打开图像或PDF文件" || fail "Ctrl+O showed no open dialog"
-    answer_dialog "打开图像或PDF文件" "$image"
+    wait_for 15 window_named "打开图像" || fail "Ctrl+O showed no open dialog"
+    answer_dialog "打开图像" "$image"
 
     # The export command is enabled once pagination is done: until then Ctrl+S does nothing.
     for _ in $(seq 1 20); do

@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +75,12 @@ private slots:
     void waitCursorWhileWorking();
     void openFileRemembersItsFolder_data();
     void openFileRemembersItsFolder();
+    void dropIsTakenAsCopy_data();
+    void dropIsTakenAsCopy();
+    void windowNamesTheDocument();
+    void newDocumentOpensAtTop();
+    void recentFilesNewestFirst();
+    void missingRecentFileIsRemoved();
 
 private:
     QString writeImage(const QString &name, const QImage &image) const;
@@ -82,6 +90,7 @@ private:
     static QList<PreviewItem *> sheets(QGraphicsScene *scene);
     QString toastText() const;
     void drop(const QList<QUrl> &urls);
+    QStringList recentEntries() const;
 
     std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<MainWindow> window;
@@ -169,6 +178,15 @@ void tst_DocumentCommands::drop(const QList<QUrl> &urls)
     window->dropEvent(&event);
 }
 
+QStringList tst_DocumentCommands::recentEntries() const
+{
+    QStringList entries;
+    const QList<QAction *> actions = window->recentMenu->actions();
+    for (const QAction *action : actions)
+        entries << action->text();
+    return entries;
+}
+
 void tst_DocumentCommands::paginationEnablesCommands()
 {
     window->loadImage(writeImage(QStringLiteral("w100.png"), whiteImage(100, 950)));
@@ -183,6 +201,7 @@ void tst_DocumentCommands::refusalsKeepTheDocument_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("toast");
     QByteArray png;
     {
         QBuffer buffer(&png);
@@ -195,22 +214,30 @@ void tst_DocumentCommands::refusalsKeepTheDocument_data()
         buffer.open(QIODevice::WriteOnly);
         whiteImage(10, 5000).save(&buffer, "PNG");
     }
-    QTest::newRow("damaged png") << "damaged.png" << png.left(png.size() / 2);
-    QTest::newRow("not an image") << "notes.png" << QByteArray("hello");
-    QTest::newRow("pdf in capitals") << "long.PDF" << png;
-    QTest::newRow("ten pixels wide") << "narrow.png" << narrow;
-    QTest::newRow("missing file") << "" << QByteArray();
+    QTest::newRow("damaged png") << "damaged.png" << png.left(png.size() / 2)
+                                 << "damaged.png：无法打开（文件已损坏）";
+    QTest::newRow("not an image") << "notes.png" << QByteArray("hello")
+                                  << "notes.png：无法打开（不支持的图片格式）";
+    QTest::newRow("pdf in capitals") << "long.PDF" << png << "long.PDF：无法打开（不支持PDF文件）";
+    QTest::newRow("ten pixels wide")
+            << "narrow.png" << narrow << "narrow.png：无法打开（图片太小，宽和高都须超过10像素）";
+    QTest::newRow("missing file") << "" << QByteArray() << "missing.png：无法打开（文件不存在）";
+    QTest::newRow("folder") << "/" << QByteArray() << "folder.png：无法打开（不是普通文件）";
 }
 
 void tst_DocumentCommands::refusalsKeepTheDocument()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, toast);
     window->loadImage(writeImage(QStringLiteral("good.png"), whiteImage(100, 950)));
     const QList<PageItem *> before = pages(window->document()->pageScene());
 
     QString path = environment->dir() + QStringLiteral("/missing.png");
-    if (!name.isEmpty()) {
+    if (name == QLatin1String("/")) {
+        path = environment->dir() + QStringLiteral("/folder.png");
+        QVERIFY(QDir().mkpath(path));
+    } else if (!name.isEmpty()) {
         path = environment->dir() + QLatin1Char('/') + name;
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -218,7 +245,8 @@ void tst_DocumentCommands::refusalsKeepTheDocument()
     }
     window->loadImage(path);
 
-    QCOMPARE(toastText(), QStringLiteral("不支持的图片格式或文件已损坏"));
+    QCOMPARE(toastText(), toast);
+    QCOMPARE(window->windowTitle(), QStringLiteral("good.png — 澜栩长图阅读器"));
     QCOMPARE(pages(window->document()->pageScene()), before);
     QCOMPARE(sheets(window->document()->singleScene()).size(), 7);
     QVERIFY(window->saveAction->isEnabled());
@@ -382,13 +410,14 @@ void tst_DocumentCommands::smartBreaksSwitchRepaginates()
         QVERIFY2(isBlackRow(image, qFloor(row)), qPrintable(QString::number(row)));
         QVERIFY(isBlackRow(image, qCeil(row) - 1));
     }
-    QVERIFY(!QFile::exists(configFilePath()));
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
+    QVERIFY(stored.isEmpty());
 
     // Off again gives exactly today's breaks; the command stores the choice.
     window->smartBreaksAction->trigger();
     QVERIFY(!window->smartBreaksAction->isChecked());
     QCOMPARE(breaks(), lightRows);
-    QString stored;
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
     QCOMPARE(stored, QStringLiteral("false"));
     window->smartBreaksAction->trigger();
@@ -478,7 +507,8 @@ void tst_DocumentCommands::openFileRemembersItsFolder_data()
     QTest::addColumn<QString>("toast");
 
     QTest::newRow("image") << true << QString();
-    QTest::newRow("not an image") << false << QStringLiteral("不支持的图片格式或文件已损坏");
+    QTest::newRow("not an image") << false
+                                  << QStringLiteral("handed.png：无法打开（不支持的图片格式）");
 }
 
 void tst_DocumentCommands::openFileRemembersItsFolder()
@@ -503,6 +533,161 @@ void tst_DocumentCommands::openFileRemembersItsFolder()
     QString remembered;
     readConfigValue(configFilePath(), QStringLiteral("imagedir"), remembered);
     QCOMPARE(remembered, folder);
+}
+
+void tst_DocumentCommands::dropIsTakenAsCopy_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
+    QTest::addColumn<Qt::DropAction>("proposed");
+    QTest::addColumn<bool>("taken");
+
+    // A file manager that is told "moved" may delete the user's file. Shift proposes a move,
+    // Ctrl+Shift a link, as the desktop's drag does.
+    QTest::newRow("move proposed")
+            << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::MoveAction << true;
+    QTest::newRow("link proposed") << Qt::DropActions(Qt::CopyAction | Qt::LinkAction)
+                                   << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+                                   << Qt::LinkAction << true;
+    QTest::newRow("copy proposed") << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+                                   << Qt::KeyboardModifiers() << Qt::CopyAction << true;
+    QTest::newRow("only a move offered") << Qt::DropActions(Qt::MoveAction)
+                                         << Qt::KeyboardModifiers() << Qt::MoveAction << false;
+}
+
+void tst_DocumentCommands::dropIsTakenAsCopy()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, keys);
+    QFETCH(Qt::DropAction, proposed);
+    QFETCH(bool, taken);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(writeImage(QStringLiteral("d.png"), whiteImage(100, 300)))});
+    const auto expect = [&](QDropEvent &event) {
+        QCOMPARE(event.isAccepted(), taken);
+        if (taken)
+            QCOMPARE(event.dropAction(), Qt::CopyAction);
+    };
+
+    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, keys);
+    QCOMPARE(enter.proposedAction(), proposed);
+    enter.ignore();
+    window->dragEnterEvent(&enter);
+    expect(enter);
+    QDragMoveEvent move(QPoint(20, 20), offered, &data, Qt::LeftButton, keys);
+    move.ignore();
+    window->dragMoveEvent(&move);
+    expect(move);
+    QDropEvent drop(QPointF(20, 20), offered, &data, Qt::LeftButton, keys);
+    drop.ignore();
+    window->dropEvent(&drop);
+    expect(drop);
+    QCOMPARE(window->document()->pixmap().isNull(), !taken);
+}
+
+void tst_DocumentCommands::windowNamesTheDocument()
+{
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->windowTitle(), QStringLiteral("澜栩长图阅读器"));
+    QVERIFY(!window->documentStatusLabel->isVisible());
+    // The empty page view says what to do; its background alone would be one grey.
+    const QImage empty = window->mainView->viewport()->grab().toImage();
+    int hintPixels = 0;
+    for (int y = 0; y < empty.height(); ++y) {
+        for (int x = 0; x < empty.width(); ++x)
+            hintPixels += empty.pixelColor(x, y) != QColor(150, 150, 150) ? 1 : 0;
+    }
+    QVERIFY(hintPixels > 100);
+
+    window->loadImage(writeImage(QStringLiteral("chat.png"), whiteImage(100, 950)));
+    QCOMPARE(window->windowTitle(), QStringLiteral("chat.png — 澜栩长图阅读器"));
+    QVERIFY(window->documentStatusLabel->isVisible());
+    QCOMPARE(window->documentStatusLabel->text(), QStringLiteral("7 页 · 边距 10% · 缩放 75%"));
+    window->onZoominClicked();
+    window->onExtandClicked();
+    QCOMPARE(window->documentStatusLabel->text(), QStringLiteral("7 页 · 边距 5% · 缩放 80%"));
+    window->onZoomoutClicked();
+    window->onShrinkClicked();
+    window->onShrinkClicked();
+    QCOMPARE(window->documentStatusLabel->text(), QStringLiteral("7 页 · 边距 15% · 缩放 75%"));
+    const QImage shown = window->mainView->viewport()->grab().toImage();
+    QVERIFY(shown != empty);
+}
+
+void tst_DocumentCommands::newDocumentOpensAtTop()
+{
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QList<QGraphicsView *> views = {window->mainView, window->leftView};
+    window->loadImage(writeImage(QStringLiteral("first.png"), whiteImage(300, 9000)));
+    for (QGraphicsView *view : views) {
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->minimum());
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(bar->value() > bar->minimum());
+    }
+
+    window->loadImage(writeImage(QStringLiteral("second.png"), whiteImage(300, 6000)));
+    for (QGraphicsView *view : views) {
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->minimum());
+        QCOMPARE(bar->value(), bar->minimum());
+        // The first page's top edge is in sight.
+        QVERIFY(view->mapToScene(view->viewport()->rect()).boundingRect().top() <= 0.5);
+    }
+}
+
+void tst_DocumentCommands::recentFilesNewestFirst()
+{
+    QVERIFY(!window->recentMenu->isEnabled());
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << writeImage(QStringLiteral("r%1.png").arg(i), whiteImage(100, 300));
+    for (const QString &path : std::as_const(paths))
+        window->loadImage(path);
+    // Opening one again moves it to the front instead of listing it twice.
+    window->loadImage(paths.at(5));
+    // A refused file is not a document.
+    window->loadImage(environment->dir() + QStringLiteral("/gone.png"));
+
+    const QStringList expected = {"&1 r5.png", "&2 r11.png", "&3 r10.png", "&4 r9.png",
+                                  "&5 r8.png", "&6 r7.png",  "&7 r6.png",  "&8 r4.png",
+                                  "&9 r3.png", "&10 r2.png"};
+    QVERIFY(window->recentMenu->isEnabled());
+    QCOMPARE(recentEntries(), expected);
+    QCOMPARE(window->recentMenu->actions().constFirst()->statusTip(),
+             QDir::toNativeSeparators(paths.at(5)));
+    const QStringList stored = readConfigList(configFilePath(), QStringLiteral("recent"));
+    QCOMPARE(stored.size(), 10);
+    QCOMPARE(stored.constFirst(), paths.at(5));
+    QCOMPARE(stored.constLast(), paths.at(2));
+
+    // The list survives into the next window; an entry opens its file.
+    window = std::make_unique<MainWindow>();
+    QCOMPARE(recentEntries(), expected);
+    window->recentMenu->actions().at(3)->trigger();
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("r9.png — 澜栩长图阅读器"));
+    QCOMPARE(recentEntries().constFirst(), QStringLiteral("&1 r9.png"));
+}
+
+void tst_DocumentCommands::missingRecentFileIsRemoved()
+{
+    const QString kept = writeImage(QStringLiteral("kept.png"), whiteImage(100, 300));
+    const QString gone = writeImage(QStringLiteral("a & b.png"), whiteImage(100, 300));
+    window->loadImage(gone);
+    window->loadImage(kept);
+    QCOMPARE(recentEntries(), QStringList({"&1 kept.png", "&2 a && b.png"}));
+    QVERIFY(QFile::remove(gone));
+
+    window->recentMenu->actions().at(1)->trigger();
+    QTRY_COMPARE(toastText(), QStringLiteral("a & b.png：无法打开（文件不存在）"));
+    QCOMPARE(recentEntries(), QStringList({"&1 kept.png"}));
+    QCOMPARE(readConfigList(configFilePath(), QStringLiteral("recent")), QStringList({kept}));
+    QCOMPARE(window->windowTitle(), QStringLiteral("kept.png — 澜栩长图阅读器"));
 }
 
 QTEST_MAIN(tst_DocumentCommands)

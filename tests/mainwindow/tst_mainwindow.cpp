@@ -106,7 +106,8 @@ void tst_MainWindow::menusAndToolbar()
     MainWindow window;
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     QCOMPARE(texts(window.fileMenu->actions()),
-             QStringList({"打开文件(&O)", "导出为PDF(&E)", "打印(&P)", "|", "退出(&X)"}));
+             QStringList({"打开文件(&O)", "最近打开(&R)", "导出为PDF(&E)", "打印(&P)", "|",
+                          "退出(&X)"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"撤销(&U)", "重做(&R)", "|", "双排(&L)", "页码(&N)", "|", "减少边距(&D)",
                           "增加边距(&I)", "|", "放大(&Z)", "缩小(&O)", "|", "自动切边(&T)", "|",
@@ -170,11 +171,10 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));
-        // Texts without an English entry stay Chinese, with their letters in brackets.
-        QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF(&E)"));
-        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边(&T)"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
-        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于(&A)"}));
+        QCOMPARE(window.saveAction->text(), QStringLiteral("&Export as PDF"));
+        QCOMPARE(window.autoTrimAction->text(), QStringLiteral("Au&to trim"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Pagivo"));
+        QCOMPARE(texts(window.helpMenu->actions()), QStringList({"&About"}));
     }
     QCoreApplication::removeTranslator(&translator);
 }

@@ -44,7 +44,7 @@ namespace {
 
 // 700 px wide pages are 1000 rows tall: 8500 rows make eight full pages and a half one.
 const QSize imageSize(700, 8500);
-const QString successText = QStringLiteral("处理结果已输出至文件");
+const QString successText = QStringLiteral("导出成功：");
 const QString failureText = QStringLiteral("导出PDF失败: %1");
 
 QByteArray contentsOf(const QString &fileName)
@@ -234,6 +234,9 @@ private slots:
     void folderToRemember();
     void saveCommandRemembersFolder();
     void cancelledSaveChangesNothing();
+    void saveDialogSuggestsTheImageName_data();
+    void saveDialogSuggestsTheImageName();
+    void printToFileReplacesWhenFinished();
 
 private:
     /**
@@ -902,7 +905,7 @@ void tst_PdfExporter::englishTexts_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("english");
 
-    QTest::newRow("success") << successText << QStringLiteral("Save to PDF file succeeded");
+    QTest::newRow("success") << QStringLiteral("导出成功：%1") << QStringLiteral("Exported: %1");
     QTest::newRow("failed export") << failureText << QStringLiteral("Export to PDF failed: %1");
     QTest::newRow("not a regular file")
             << QStringLiteral("目标不是普通文件（设备、管道或套接字）")
@@ -1026,6 +1029,92 @@ void tst_PdfExporter::cancelledSaveChangesNothing()
     QCOMPARE(remembered, outputDir);
     QCOMPARE(filesIn(outputDir), QStringList());
     QCOMPARE(toastText(*window), toastBefore);
+}
+
+void tst_PdfExporter::saveDialogSuggestsTheImageName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("the suggestion") << QString() << "long.pdf";
+    QTest::newRow("a name without a file type") << "chat"
+                                                << "chat.pdf";
+    QTest::newRow("a name with .pdf") << "chat.pdf"
+                                      << "chat.pdf";
+    QTest::newRow("another file type kept") << "chat.v2"
+                                            << "chat.v2";
+    QTest::newRow("a folder that does not exist") << "missing/chat" << QString();
+}
+
+void tst_PdfExporter::saveDialogSuggestsTheImageName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const auto window = openDocument();
+    const QString folder =
+            outputDir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("savepath"), folder));
+
+    QString suggested;
+    answerSaveDialog([&] { window->onSaveClicked(); },
+                     [&](QFileDialog *dialog) {
+                         suggested = dialog->selectedFiles().value(0);
+                         if (!typed.isEmpty())
+                             dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                     ->setText(folder + QLatin1Char('/') + typed);
+                         static_cast<QDialog *>(dialog)->accept();
+                     });
+
+    QCOMPARE(suggested, folder + QStringLiteral("/long.pdf"));
+    QCOMPARE(filesIn(folder), written.isEmpty() ? QStringList() : QStringList {written});
+    if (!written.isEmpty())
+        QCOMPARE(toastText(*window), successText + folder + QLatin1Char('/') + written);
+    // Only a folder that took the PDF is remembered; a failed export keeps the last one.
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("savepath"), outputDir));
+    answerSaveDialog([&] { window->onSaveClicked(); },
+                     [&](QFileDialog *dialog) {
+                         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                 ->setText(folder + QStringLiteral("/gone/x.pdf"));
+                         static_cast<QDialog *>(dialog)->accept();
+                     });
+    QString remembered;
+    readConfigValue(configFilePath(), QStringLiteral("savepath"), remembered);
+    QCOMPARE(remembered, outputDir);
+}
+
+void tst_PdfExporter::printToFileReplacesWhenFinished()
+{
+    const auto window = openDocument();
+    const QString folder = outputDir + QStringLiteral("/printed");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/printed.pdf");
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier PDF");
+    earlier.close();
+
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || answered)
+            return;
+        answered = true;
+        // The dialog's own field for the file of its "print to file" printer.
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(field);
+        field->setText(target);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+    poll.start();
+    window->onPrintClicked();
+
+    QVERIFY(answered);
+    QCOMPARE(PopplerPdf(target).pageCount(), 9);
+    // The job went by way of a hidden file beside the target, which is gone.
+    QCOMPARE(filesIn(folder), QStringList {QStringLiteral("printed.pdf")});
 }
 
 QTEST_MAIN(tst_PdfExporter)
