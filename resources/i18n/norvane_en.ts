@@ -207,5 +207,29 @@
         <source>服务器返回 %1 %2</source>
         <translation>The server answered %1 %2</translation>
     </message>
+    <message>
+        <source>纸张</source>
+        <translation>Paper</translation>
+    </message>
+    <message>
+        <source>A4（210 × 297 毫米）</source>
+        <translation>A4 (210 × 297 mm)</translation>
+    </message>
+    <message>
+        <source>Letter（8.5 × 11 英寸）</source>
+        <translation>Letter (8.5 × 11 in)</translation>
+    </message>
+    <message>
+        <source>Legal（8.5 × 14 英寸）</source>
+        <translation>Legal (8.5 × 14 in)</translation>
+    </message>
+    <message>
+        <source>A3（297 × 420 毫米）</source>
+        <translation>A3 (297 × 420 mm)</translation>
+    </message>
+    <message>
+        <source>A5（148 × 210 毫米）</source>
+        <translation>A5 (148 × 210 mm)</translation>
+    </message>
 </context>
 </TS>

@@ -13,8 +13,9 @@
 #include <utility>
 
 namespace {
-// Sheet drawing starts its common page scale from this ratio, a little narrower than a page.
-const double initialPageAspect = 0.70707071;
+// Sheet drawing starts its common page scale from this ratio, a little narrower than a page
+// on A4; on another paper the ratio takes the paper's shape, as the pages do.
+const double initialA4PageAspect = 0.70707071;
 const int defaultMarginPercent = 10;
 } // namespace
 
@@ -24,7 +25,7 @@ Document::Document(QObject *parent)
     , singles(std::make_unique<QGraphicsScene>())
     , quads(std::make_unique<QGraphicsScene>())
     , shownScene(singles.get())
-    , narrowestAspect(initialPageAspect)
+    , narrowestAspect(initialA4PageAspect)
 {
 }
 
@@ -48,6 +49,15 @@ void Document::setSmartBreaks(bool on)
 void Document::setMarginSource(MarginSource source)
 {
     marginSource = std::move(source);
+}
+
+void Document::setPaper(const Paper &paper)
+{
+    if (paper == sheetPaper)
+        return;
+    sheetPaper = paper;
+    if (!pages->items().isEmpty())
+        paginate();
 }
 
 bool Document::setImage(QPixmap newImage, const QString &title)
@@ -88,7 +98,7 @@ bool Document::paginate()
 {
     if (image.width() <= 10 || image.height() <= 10)
         return false;
-    narrowestAspect = initialPageAspect;
+    narrowestAspect = initialA4PageAspect * sheetPaper.shapeAgainstA4();
     tallest = 0.0;
     columnsMeasured = false;
     pages->clear();
@@ -104,7 +114,7 @@ bool Document::paginate()
 void Document::buildPagesAndSheets(int margin)
 {
     const int w = image.width();
-    const int pageCount = PageGeometry::pageCount(w, image.height());
+    const int pageCount = PageGeometry::pageCount(w, image.height(), sheetPaper);
     PageItem *previousPage = nullptr;
     PreviewItem *previousSingle = nullptr;
     PreviewItem *currentQuad = nullptr;
@@ -113,7 +123,7 @@ void Document::buildPagesAndSheets(int margin)
     qreal quadTotal = 0;
     qreal sheetWidth = 0;
     for (int i = 0; i < pageCount; ++i) {
-        auto *page = new PageItem(image, PageGeometry::band(i, w), this);
+        auto *page = new PageItem(image, PageGeometry::band(i, w, sheetPaper), this);
         page->setPageIndex(i);
         if (previousPage)
             previousPage->setNextSegment(page);

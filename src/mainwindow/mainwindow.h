@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/paper.h"
 #include "output/exportresult.h"
 #include "output/sheetprinter.h"
 
@@ -45,6 +46,11 @@ public:
      * snapping is on; user.ini is not written.
      */
     void setSmartBreaks(bool on);
+    /**
+     * Lays the document out for \a paper and checks its entry in the Paper menu. A shown
+     * document is paginated again; user.ini is not written.
+     */
+    void setPaper(const Paper &paper);
 
     /** The document shown: its image, pages, sheets and their options. */
     Document *document() const { return shownDocument; }
@@ -113,6 +119,9 @@ private slots:
 private:
     void setupActions();
     void setupMenus();
+    void setupPaperMenu();
+    /** The Paper menu's entry for \a paper: its name and size. */
+    static QString paperName(const Paper &paper);
     void setupToolbar();
     void setupStatusBar();
     void showVersion();
@@ -147,6 +156,8 @@ private:
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
     QAction *smartBreaksAction = nullptr;
+    /** The entries of the Paper menu, one per paper, in the order of Paper::all(). */
+    QList<QAction *> paperActions;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 
@@ -166,6 +177,7 @@ private:
 
     QToolBar *mainToolbar = nullptr;
     QMenu *fileMenu = nullptr;
+    QMenu *paperMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *helpMenu = nullptr;
     PopUp *popup = nullptr;

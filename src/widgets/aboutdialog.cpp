@@ -71,8 +71,11 @@ QString AboutDialog::featureText()
 {
     const QString website = QString::fromUtf8(makerWebsite).toHtmlEscaped();
     const QString contact = QString::fromUtf8(makerChatContact).toHtmlEscaped();
-    return QStringLiteral("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI "
-                          "高质量输出，全部在本地处理，隐私安全。<br/><br/>")
+    // The resolution is what an A4 export of a common 1080-pixel-wide screenshot gives: the
+    // pages keep the image's own pixels, and four-up draws them at half the size.
+    return QStringLiteral("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、按原图像素"
+                          "输出（1080 像素宽的长图单栏约 160 DPI、双栏约 320 DPI），全部在本地"
+                          "处理，隐私安全。<br/><br/>")
             + QStringLiteral("<b>主要功能：</b><br/>")
             + QStringLiteral("• 智能分页：避免在文字/对话中间断开<br/>")
             + QStringLiteral("• 双栏布局：一页显示 4 个页面，节省纸张<br/>")

@@ -7,6 +7,7 @@
 #include "views/mainview.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -86,7 +87,8 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于"), QStringLiteral("智能分页")};
+                          QStringLiteral("纸张"), QStringLiteral("关于"),
+                          QStringLiteral("智能分页")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -104,7 +106,17 @@ void tst_MainWindow::menusAndToolbar()
     MainWindow window;
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件", "编辑", "帮助"}));
     QCOMPARE(texts(window.fileMenu->actions()),
-             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
+             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出", "|", "纸张"}));
+    // One entry per paper, one of them checked at a time: the document's, A4 at first.
+    QCOMPARE(texts(window.paperMenu->actions()),
+             QStringList({"A4（210 × 297 毫米）", "Letter（8.5 × 11 英寸）",
+                          "Legal（8.5 × 14 英寸）", "A3（297 × 420 毫米）",
+                          "A5（148 × 210 毫米）"}));
+    for (const QAction *action : window.paperActions) {
+        QVERIFY(action->isCheckable());
+        QVERIFY(action->actionGroup() && action->actionGroup()->isExclusive());
+        QCOMPARE(action->isChecked(), action == window.paperActions.first());
+    }
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
                           "自动切边", "|", "智能分页"}));
@@ -153,6 +165,8 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
         QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch layout"));
         QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("Smart page breaks"));
+        QCOMPARE(window.paperMenu->title(), QStringLiteral("Paper"));
+        QCOMPARE(window.paperActions.at(1)->text(), QStringLiteral("Letter (8.5 × 11 in)"));
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));
