@@ -245,6 +245,55 @@ QRgb frameColourOf(QRgb pixel)
     return 0;
 }
 
+/**
+ * Where a sheet of \a sheetSize lies on a page of \a paper rendered at \a dpi: as large as the
+ * printer's paintable area allows, at its top left.
+ */
+QRectF sheetOnPage(const QPageSize &paper, const QSizeF &sheetSize, int dpi)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(paper);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QRectF paintable = printer.pageRect(QPrinter::Point);
+    const double scale = std::min(paintable.width() / sheetSize.width(),
+                                  paintable.height() / sheetSize.height());
+    return QRectF(paintable.topLeft() * dpi / 72, sheetSize * scale * dpi / 72);
+}
+
+/**
+ * What keeps the frames of framedPages from showing whole on \a rendered, all within \a sheet
+ * (in device pixels); empty when they do. A line hidden under another page shows far fewer
+ * pixels than the line across from it; a whole one differs only by where the device pixels
+ * fall.
+ */
+QString framesNotWhole(const QImage &rendered, const QRectF &sheet)
+{
+    const QImage image = rendered.convertToFormat(QImage::Format_RGB32);
+    const QRectF within = sheet.adjusted(-1, -1, 1, 1);
+    QHash<QRgb, int> seen;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = frameColourOf(image.pixel(x, y));
+            if (!colour)
+                continue;
+            ++seen[colour];
+            outside += within.contains(x + 0.5, y + 0.5) ? 0 : 1;
+        }
+    }
+    const auto balanced = [&seen](QRgb a, QRgb b) {
+        return seen.value(a) > 0 && std::abs(seen.value(a) - seen.value(b)) * 4 < seen.value(a);
+    };
+    if (balanced(leftFrame, rightFrame) && balanced(topFrame, bottomFrame) && outside == 0)
+        return QString();
+    return QStringLiteral("left %1, right %2, top %3, bottom %4, %5 off the sheet")
+            .arg(seen.value(leftFrame))
+            .arg(seen.value(rightFrame))
+            .arg(seen.value(topFrame))
+            .arg(seen.value(bottomFrame))
+            .arg(outside);
+}
+
 } // namespace
 
 class tst_PdfExporter : public QObject
@@ -262,6 +311,8 @@ private slots:
     void fourUpSheetsShareOneScale();
     void fourUpShowsEveryPageWhole_data();
     void fourUpShowsEveryPageWhole();
+    void printDialogOffersThePaper_data();
+    void printDialogOffersThePaper();
     void aboutTextStatesTheResolution();
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
@@ -575,49 +626,85 @@ void tst_PdfExporter::fourUpShowsEveryPageWhole()
     const QString path = outputDir + QStringLiteral("/framed.pdf");
     QVERIFY(window.exportPdf(path));
 
-    // Where each sheet lies on its page: as large as the paintable area allows, at its top left.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(sheetsPaper.pageSize());
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QRectF paintable = printer.pageRect(QPrinter::Point);
-    const QList<PreviewItem *> sheets = window.document()->shownSheets();
-    const QSizeF sheetSize = sheets.first()->boundingRect().size();
-    const double scale = std::min(paintable.width() / sheetSize.width(),
-                                  paintable.height() / sheetSize.height());
     // At least seven device pixels for each image pixel, at the smallest scale (30 %).
     const int dpi = 216;
-    const QRectF sheetOnPage(paintable.topLeft() * dpi / 72, sheetSize * scale * dpi / 72);
-
+    const QRectF sheet =
+            sheetOnPage(sheetsPaper.pageSize(),
+                        window.document()->shownSheets().first()->boundingRect().size(), dpi);
     const PopplerPdf pdf(path);
     QCOMPARE(pdf.pageCount(), 2);
     for (int number = 1; number <= 2; ++number) {
-        const QImage rendered = pdf.renderPage(number, dpi).convertToFormat(QImage::Format_RGB32);
-        QHash<QRgb, int> seen;
-        int outside = 0;
-        for (int y = 0; y < rendered.height(); ++y) {
-            for (int x = 0; x < rendered.width(); ++x) {
-                const QRgb colour = frameColourOf(rendered.pixel(x, y));
-                if (!colour)
-                    continue;
-                ++seen[colour];
-                outside += sheetOnPage.adjusted(-1, -1, 1, 1).contains(x + 0.5, y + 0.5) ? 0 : 1;
-            }
-        }
-        // A line hidden under the next column shows far fewer pixels than the line across
-        // from it; a whole one differs only by where the device pixels fall.
-        const auto balanced = [&seen](QRgb a, QRgb b) {
-            return seen.value(a) > 0 && std::abs(seen.value(a) - seen.value(b)) * 4 < seen.value(a);
-        };
-        const QString counts = QStringLiteral("sheet %1: left %2, right %3, top %4, bottom %5, "
-                                              "%6 off the sheet")
-                                       .arg(number)
-                                       .arg(seen.value(leftFrame))
-                                       .arg(seen.value(rightFrame))
-                                       .arg(seen.value(topFrame))
-                                       .arg(seen.value(bottomFrame))
-                                       .arg(outside);
-        QVERIFY2(balanced(leftFrame, rightFrame) && balanced(topFrame, bottomFrame) && outside == 0,
-                 qPrintable(counts));
+        const QString shortfall = framesNotWhole(pdf.renderPage(number, dpi), sheet);
+        QVERIFY2(shortfall.isEmpty(),
+                 qPrintable(QStringLiteral("sheet %1: ").arg(number) + shortfall));
+    }
+}
+
+void tst_PdfExporter::printDialogOffersThePaper_data()
+{
+    QTest::addColumn<QString>("paper");
+    // The paper the user picks in the print dialog; empty to keep the one offered.
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("Letter, as offered") << "letter" << QString();
+    QTest::newRow("Legal sheets on A4") << "legal"
+                                        << "a4";
+    QTest::newRow("A5 sheets on Letter") << "a5"
+                                         << "letter";
+    QTest::newRow("A4 sheets on A3") << "a4"
+                                     << "a3";
+}
+
+void tst_PdfExporter::printDialogOffersThePaper()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, picked);
+
+    const Paper sheetsPaper = *Paper::fromName(paper);
+    const QPageSize printedOn =
+            picked.isEmpty() ? sheetsPaper.pageSize() : Paper::fromName(picked)->pageSize();
+    const QString png = outputDir + QStringLiteral("/framed.png");
+    QVERIFY(framedPages(100, PageGeometry::pageHeight(100, sheetsPaper), 2).save(png));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.setPaper(sheetsPaper);
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/printed.pdf");
+    // The dialog is answered with a print to file on the paper the user picks.
+    std::optional<QPageSize> offered;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        offered = dialog->printer()->pageLayout().pageSize();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->printer()->setPageSize(printedOn);
+        dialog->done(QDialog::Accepted);
+    });
+    poll.start();
+    window.onPrintClicked();
+
+    QVERIFY(offered);
+    QCOMPARE(offered->id(), sheetsPaper.pageSize().id());
+    const PopplerPdf pdf(path);
+    QCOMPARE(pdf.pageCount(), 2);
+    const QSizeF size = pdf.pageSize(1);
+    const QSizeF expected = printedOn.size(QPageSize::Point);
+    QVERIFY2(qAbs(size.width() - expected.width()) < 1
+                     && qAbs(size.height() - expected.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2 pt").arg(size.width()).arg(size.height())));
+    // Every sheet as large as that paper allows, whole.
+    const int dpi = 216;
+    const QRectF sheet = sheetOnPage(
+            printedOn, window.document()->shownSheets().first()->boundingRect().size(), dpi);
+    for (int number = 1; number <= 2; ++number) {
+        const QString shortfall = framesNotWhole(pdf.renderPage(number, dpi), sheet);
+        QVERIFY2(shortfall.isEmpty(),
+                 qPrintable(QStringLiteral("sheet %1: ").arg(number) + shortfall));
     }
 }
 
