@@ -350,6 +350,13 @@ private:
     static void exportOnOneThread(MainWindow &window, const QString &path);
     static QString toastText(const MainWindow &window);
     static QStringList filesIn(const QString &folder);
+    /**
+     * Runs the print command of \a window, answering its dialog with a print to the PDF file
+     * \a path after \a choose (if any) has seen and changed the printer, as a user would in
+     * the dialog. The dialog's own choices are not taken: the printer goes as it is.
+     */
+    static void printToFile(MainWindow &window, const QString &path,
+                            const std::function<void(QPrinter *)> &choose = {});
     /** Runs \a command while answering the save dialog it opens with \a answer. */
     static void answerSaveDialog(const std::function<void()> &command,
                                  const std::function<void(QFileDialog *)> &answer);
@@ -670,23 +677,11 @@ void tst_PdfExporter::printDialogOffersThePaper()
     window.setPaper(sheetsPaper);
     window.loadImage(png);
     const QString path = outputDir + QStringLiteral("/printed.pdf");
-    // The dialog is answered with a print to file on the paper the user picks.
     std::optional<QPageSize> offered;
-    QTimer poll;
-    poll.setInterval(50);
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        offered = dialog->printer()->pageLayout().pageSize();
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(path);
-        dialog->printer()->setPageSize(printedOn);
-        dialog->done(QDialog::Accepted);
+    printToFile(window, path, [&](QPrinter *printer) {
+        offered = printer->pageLayout().pageSize();
+        printer->setPageSize(printedOn);
     });
-    poll.start();
-    window.onPrintClicked();
 
     QVERIFY(offered);
     QCOMPARE(offered->id(), sheetsPaper.pageSize().id());
@@ -869,21 +864,8 @@ void tst_PdfExporter::printJobGoesByTheTitle()
     MainWindow window;
     window.loadImage(png);
     const QString path = outputDir + QStringLiteral("/printed.pdf");
-    // The print dialog is answered with a print to file, which keeps the job's name as its
-    // title; done() takes the printer as it is, without the dialog's own choices.
-    QTimer poll;
-    poll.setInterval(50);
-    connect(&poll, &QTimer::timeout, &poll, [&poll, &path] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(path);
-        dialog->done(QDialog::Accepted);
-    });
-    poll.start();
-    window.onPrintClicked();
+    // A print to file keeps the job's name as its title.
+    printToFile(window, path);
 
     QCOMPARE(PopplerPdf(path).information(QStringLiteral("Title")), QStringLiteral("长图 截屏.v2"));
 }
@@ -1195,6 +1177,26 @@ void tst_PdfExporter::folderToRemember()
     QFETCH(QString, folder);
 
     QCOMPARE(PdfExporter::folderToRemember(fileName), folder);
+}
+
+void tst_PdfExporter::printToFile(MainWindow &window, const QString &path,
+                                  const std::function<void(QPrinter *)> &choose)
+{
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        if (choose)
+            choose(dialog->printer());
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    poll.start();
+    window.onPrintClicked();
 }
 
 void tst_PdfExporter::answerSaveDialog(const std::function<void()> &command,
