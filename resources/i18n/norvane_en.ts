@@ -306,6 +306,30 @@ Click the icon on the right to download the update</translation>
         <source>当前版本: %1（已是最新）</source>
         <translation>Current version: %1 (the latest)</translation>
     </message>
+    <message>
+        <source>纸张</source>
+        <translation>Paper</translation>
+    </message>
+    <message>
+        <source>A4（210 × 297 毫米）</source>
+        <translation>A4 (210 × 297 mm)</translation>
+    </message>
+    <message>
+        <source>Letter（8.5 × 11 英寸）</source>
+        <translation>Letter (8.5 × 11 in)</translation>
+    </message>
+    <message>
+        <source>Legal（8.5 × 14 英寸）</source>
+        <translation>Legal (8.5 × 14 in)</translation>
+    </message>
+    <message>
+        <source>A3（297 × 420 毫米）</source>
+        <translation>A3 (297 × 420 mm)</translation>
+    </message>
+    <message>
+        <source>A5（148 × 210 毫米）</source>
+        <translation>A5 (148 × 210 mm)</translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>
@@ -322,8 +346,8 @@ Click the icon on the right to download the update</translation>
         <translation>Version %1</translation>
     </message>
     <message>
-        <source>智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI 高质量输出，全部在本地处理，隐私安全。</source>
-        <translation>Finds the best page breaks of a long image and turns it into a multi-page PDF in one click: one or two columns per sheet, 300 DPI output, everything done on your computer, your privacy kept.</translation>
+        <source>智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、按原图像素输出（1080 像素宽的长图单栏约 160 DPI、双栏约 320 DPI），全部在本地处理，隐私安全。</source>
+        <translation>Finds the best page breaks of a long image and turns it into a multi-page PDF in one click: one or two columns per sheet, each page at the image's own pixels (a 1080-pixel-wide image gives about 160 DPI in one column, 320 DPI in two), everything done on your computer, your privacy kept.</translation>
     </message>
     <message>
         <source>主要功能：</source>

@@ -62,6 +62,7 @@ void BatchExporter::setUp(Document &document) const
     document.setSmartBreaks(options.smartBreaks || smartBreaksSetting(storedSmartBreaks));
     const std::optional<int> margin = options.marginPercent;
     document.setMarginSource([margin] { return margin ? *margin : storedMarginPercent(); });
+    document.setPaper(options.paper ? *options.paper : storedPaper());
     document.setFourUp(options.fourUp);
     document.setPageNumbers(options.pageNumbers);
 }
@@ -102,7 +103,7 @@ ExportResult BatchExporter::exportPdf(const Document &document, const QString &t
                                EncodedBandDrawer(&printer));
                 return true;
             },
-            document.title());
+            document.title(), document.paper().pageSize());
     return exporter.write(target);
 }
 

@@ -42,7 +42,8 @@ QString optionNameIn(QString argument)
 }
 
 const QString description = QStringLiteral(
-        "Cuts a tall image into pages and lays them out on A4 sheets.\n"
+        "Cuts a tall image into pages and lays them out on A4 sheets (or Letter, Legal,\n"
+        "A3, A5).\n"
         "\n"
         "  pagivo [FILE]                     open FILE in the window\n"
         "  pagivo -o PATH [OPTIONS] FILE...  write PDFs and exit, no window shown\n"
@@ -72,6 +73,10 @@ CommandLine::CommandLine()
                    QStringLiteral("Sheet margin in percent, 0 to 30 in steps of 5 (default: "
                                   "marginsc of user.ini, else 10)."),
                    QStringLiteral("PERCENT"))
+    , paperOption(QStringLiteral("paper"),
+                  QStringLiteral("Paper of the sheets: a4, letter, legal, a3 or a5 (default: "
+                                 "papersize of user.ini, else the system's paper, else a4)."),
+                  QStringLiteral("NAME"))
     , trimOption(QStringLiteral("trim"), QStringLiteral("Cut blank borders off each image first."))
     , noSnapOption(QStringLiteral("no-snap"),
                    QStringLiteral("Keep every break at its nominal row instead of moving it onto "
@@ -91,8 +96,9 @@ CommandLine::CommandLine()
     // Single-dash words stay whole, as Qt's own options (-platform, -style) are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(description);
-    parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, trimOption,
-                       noSnapOption, smartBreaksOption, quietOption, helpOption, versionOption});
+    parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, paperOption,
+                       trimOption, noSnapOption, smartBreaksOption, quietOption, helpOption,
+                       versionOption});
     parser.addOptions(qtOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The image to open, or with -o the images to "
@@ -175,8 +181,8 @@ void CommandLine::takeQtOptions(const QString &program)
 bool CommandLine::refuseExportOnlyOptions()
 {
     for (const QCommandLineOption *option :
-         {&fourUpOption, &pageNumbersOption, &marginOption, &trimOption, &noSnapOption,
-          &smartBreaksOption, &quietOption}) {
+         {&fourUpOption, &pageNumbersOption, &marginOption, &paperOption, &trimOption,
+          &noSnapOption, &smartBreaksOption, &quietOption}) {
         if (parser.isSet(*option))
             return refuse(QStringLiteral("--%1 applies only with -o, --output")
                                   .arg(option->names().constLast()));
@@ -202,7 +208,7 @@ bool CommandLine::takeExportOptions()
     if (options.noSnap && options.smartBreaks)
         return refuse(QStringLiteral("--no-snap and --smart-breaks exclude each other"));
     options.quiet = parser.isSet(quietOption);
-    return takeMargin() && takeOutput();
+    return takeMargin() && takePaper() && takeOutput();
 }
 
 bool CommandLine::takeMargin()
@@ -218,6 +224,20 @@ bool CommandLine::takeMargin()
         return refuse(QStringLiteral("--margin takes 0 to 30 in steps of 5, not '%1'")
                               .arg(values.join(QLatin1String("', '"))));
     options.marginPercent = percent;
+    return true;
+}
+
+bool CommandLine::takePaper()
+{
+    if (!parser.isSet(paperOption))
+        return true;
+    const QStringList values = parser.values(paperOption);
+    const std::optional<Paper> paper = Paper::fromName(values.constLast());
+    // Unlike a hand-edited user.ini, a name typed for this run is worth a word when wrong.
+    if (values.size() > 1 || !paper)
+        return refuse(QStringLiteral("--paper takes a4, letter, legal, a3 or a5, not '%1'")
+                              .arg(values.join(QLatin1String("', '"))));
+    options.paper = paper;
     return true;
 }
 

@@ -68,6 +68,7 @@ private:
     bool refuseExportOnlyOptions();
     bool takeExportOptions();
     bool takeMargin();
+    bool takePaper();
     bool takeOutput();
     QString unknownOptionHint(const QStringList &arguments) const;
     QString shown(const QString &argument) const;
@@ -79,6 +80,7 @@ private:
     const QCommandLineOption fourUpOption;
     const QCommandLineOption pageNumbersOption;
     const QCommandLineOption marginOption;
+    const QCommandLineOption paperOption;
     const QCommandLineOption trimOption;
     const QCommandLineOption noSnapOption;
     const QCommandLineOption smartBreaksOption;

@@ -3,6 +3,7 @@
 #include "app/buildconfig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -114,6 +115,39 @@ int storedMarginPercent()
     QString stored;
     readConfigValue(configFilePath(), QStringLiteral("marginsc"), stored);
     return marginPercentSetting(stored);
+}
+
+QString systemPaperName(const QString &papersizeFile)
+{
+    const QString fromEnvironment = qEnvironmentVariable("PAPERSIZE").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    QFile file(papersizeFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    // The file is a few bytes; anything longer is not a paper name worth reading on.
+    const qint64 largestRead = 4096;
+    const QStringList lines = QString::fromUtf8(file.read(largestRead)).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString words = line.section(QLatin1Char('#'), 0, 0).simplified();
+        if (!words.isEmpty())
+            return words.section(QLatin1Char(' '), 0, 0);
+    }
+    return QString();
+}
+
+Paper paperSetting(const QString &stored, const QString &systemName)
+{
+    const QString name = stored.isEmpty() ? systemName : stored;
+    return Paper::fromName(name).value_or(Paper());
+}
+
+Paper storedPaper(const QString &papersizeFile)
+{
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("papersize"), stored);
+    // The system is asked only when user.ini names no paper.
+    return paperSetting(stored, stored.isEmpty() ? systemPaperName(papersizeFile) : QString());
 }
 
 QString releaseHostSetting(const QString &stored)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/paper.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +68,23 @@ int marginPercentSetting(const QString &stored);
 
 /** The sheet margin in percent that marginsc of the user.ini in use gives now. */
 int storedMarginPercent();
+
+/**
+ * The paper the system names as its default, as Debian's paper tools read it: the
+ * environment variable PAPERSIZE, else the first word of \a papersizeFile outside its "#"
+ * comments. Empty where neither names one.
+ */
+QString systemPaperName(const QString &papersizeFile = QStringLiteral("/etc/papersize"));
+
+/**
+ * The paper that the stored papersize text gives: the paper it names in any letter case, A4
+ * for any other text, and the system's paper \a systemName (A4 where that names none the
+ * program offers) when nothing is stored.
+ */
+Paper paperSetting(const QString &stored, const QString &systemName);
+
+/** The paper that papersize of the user.ini in use gives now, or the system's default. */
+Paper storedPaper(const QString &papersizeFile = QStringLiteral("/etc/papersize"));
 
 /** The release host without a trailing "/": the built-in default when empty. */
 QString releaseHostSetting(const QString &stored);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/paper.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -21,6 +23,8 @@ struct ExportOptions
     bool pageNumbers = false;
     /** Empty: the stored marginsc applies, as in the window. */
     std::optional<int> marginPercent;
+    /** Empty: the stored papersize applies, else the system's paper, as in the window. */
+    std::optional<Paper> paper;
     bool trim = false;
     bool noSnap = false;
     /** The smart break rule; otherwise the stored smartbreaks applies, as in the window. */

@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
     QString smartBreaks;
     readConfigValue(path, QStringLiteral("smartbreaks"), smartBreaks);
     window.setSmartBreaks(smartBreaksSetting(smartBreaks));
+    window.setPaper(storedPaper());
     window.show();
     const QString file = commandLine.fileToOpen();
     // A file reached through a handle is loaded as a dropped file is: the handle's folder is

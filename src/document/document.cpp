@@ -16,8 +16,9 @@
 #include <utility>
 
 namespace {
-// Sheet drawing starts its common page scale from this ratio, a little narrower than a page.
-const double initialPageAspect = 0.70707071;
+// Sheet drawing starts its common page scale from this ratio, a little narrower than a page
+// on A4; on another paper the ratio takes the paper's shape, as the pages do.
+const double initialA4PageAspect = 0.70707071;
 const int defaultMarginPercent = 10;
 } // namespace
 
@@ -27,7 +28,7 @@ Document::Document(QObject *parent)
     , singles(std::make_unique<QGraphicsScene>())
     , quads(std::make_unique<QGraphicsScene>())
     , shownScene(singles.get())
-    , narrowestAspect(initialPageAspect)
+    , narrowestAspect(initialA4PageAspect)
     , undo(new QUndoStack(this))
 {
 }
@@ -52,6 +53,15 @@ void Document::setSmartBreaks(bool on)
 void Document::setMarginSource(MarginSource source)
 {
     marginSource = std::move(source);
+}
+
+void Document::setPaper(const Paper &paper)
+{
+    if (paper == sheetPaper)
+        return;
+    sheetPaper = paper;
+    if (!pages->items().isEmpty())
+        paginate();
 }
 
 bool Document::setImage(QPixmap newImage, const QString &title)
@@ -108,7 +118,7 @@ bool Document::cutPages(bool snap)
 {
     if (image.width() <= 10 || image.height() <= 10)
         return false;
-    narrowestAspect = initialPageAspect;
+    narrowestAspect = initialA4PageAspect * sheetPaper.shapeAgainstA4();
     tallest = 0.0;
     columnsMeasured = false;
     pages->clear();
@@ -124,7 +134,7 @@ bool Document::cutPages(bool snap)
 void Document::buildPagesAndSheets(int margin)
 {
     const int w = image.width();
-    const int pageCount = PageGeometry::pageCount(w, image.height());
+    const int pageCount = PageGeometry::pageCount(w, image.height(), sheetPaper);
     PageItem *previousPage = nullptr;
     PreviewItem *previousSingle = nullptr;
     PreviewItem *currentQuad = nullptr;
@@ -133,7 +143,7 @@ void Document::buildPagesAndSheets(int margin)
     qreal quadTotal = 0;
     qreal sheetWidth = 0;
     for (int i = 0; i < pageCount; ++i) {
-        auto *page = new PageItem(image, PageGeometry::band(i, w), this);
+        auto *page = new PageItem(image, PageGeometry::band(i, w, sheetPaper), this);
         page->setPageIndex(i);
         if (previousPage)
             previousPage->setNextSegment(page);

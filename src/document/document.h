@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/pagescene.h"
+#include "document/paper.h"
 
 #include <QList>
 #include <QObject>
@@ -55,6 +56,12 @@ public:
     bool smartBreaks() const { return smartRule; }
     /** Without a source, sheets get 10 % margins. */
     void setMarginSource(MarginSource source);
+    /**
+     * Lays the pages and sheets out for \a paper; A4 at first. A document already cut is cut
+     * again for it: breaks moved by hand go back to where snapping puts them.
+     */
+    void setPaper(const Paper &paper);
+    const Paper &paper() const { return sheetPaper; }
 
     /**
      * Makes \a image the document, named \a title, and paginates it. Returns false, keeping
@@ -170,6 +177,7 @@ private:
     bool autoPage = true;
     bool smartRule = false;
     MarginSource marginSource;
+    Paper sheetPaper;
     bool showPageNumbers = false;
     double narrowestAspect;
     double tallest = 0.0;

@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 const int initialMarginPercent = 10;
 const int marginStep = 5;
@@ -129,9 +131,21 @@ void PreviewItem::drawFourUp(QPainter *painter, const QRectF &area, const BandDr
     if (scale >= 1.0)
         scale = 0.5;
 
-    const double width = pages.first()->bodyRect().width() * scale;
+    // A page wider than its half of the page area reaches into the margin on its outer side,
+    // never into the other column; where even the margin is too narrow, all pages shrink to
+    // fit, at a scale still common to every sheet, which are all as wide.
+    const double middle = area.x() + area.width() / 2;
+    const QRectF sheet = boundingRect();
+    const double room = std::min(middle - sheet.left(), sheet.right() - middle);
+    double width = pages.first()->bodyRect().width() * scale;
+    if (width > room) {
+        scale *= room / width;
+        width = room;
+    }
     const double xoff = (area.width() / 2 - width) / 2;
-    const double columnX[] = {area.x() + xoff, area.x() + area.width() / 2 + xoff};
+    const bool overflows = xoff < 0;
+    const double columnX[] = {overflows ? middle - width : area.x() + xoff,
+                              overflows ? middle : middle + xoff};
     double y = area.y();
     for (int k = 0; k < pages.size(); ++k) {
         if (k == 2)

@@ -27,6 +27,7 @@
 #include "widgets/waitcursor.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -266,6 +267,7 @@ void MainWindow::setupMenus()
     fileMenu->addActions({openAction, saveAction, printAction});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
+    setupPaperMenu();
 
     editMenu = menuBar()->addMenu(tr("编辑(&E)"));
     editMenu->addActions({undoAction, redoAction});
@@ -284,6 +286,54 @@ void MainWindow::setupMenus()
     QAction *aboutAction = helpMenu->addAction(ToolbarIcons::guideIcon(), tr("关于"));
     giveMnemonic(aboutAction, QLatin1Char('A'));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutDialog);
+}
+
+void MainWindow::setupPaperMenu()
+{
+    // A setting rather than a document command: it can be chosen before an image is open.
+    fileMenu->addSeparator();
+    paperMenu = fileMenu->addMenu(tr("纸张"));
+    giveMnemonic(paperMenu->menuAction(), QLatin1Char('A'));
+    auto *choices = new QActionGroup(this);
+    // A4 and A3 differ in their digit, Letter and Legal in their second letter.
+    const QString letters = QStringLiteral("4LG35");
+    for (const Paper &paper : Paper::all()) {
+        QAction *action = paperMenu->addAction(paperName(paper));
+        giveMnemonic(action, letters.at(paperActions.size()));
+        action->setCheckable(true);
+        // Every document starts on A4, as the window's does.
+        action->setChecked(paper == Paper());
+        choices->addAction(action);
+        paperActions.append(action);
+        connect(action, &QAction::triggered, this, [this, paper] {
+            writeConfigValue(configFilePath(), QStringLiteral("papersize"), paper.name());
+            setPaper(paper);
+        });
+    }
+}
+
+QString MainWindow::paperName(const Paper &paper)
+{
+    switch (paper.id()) {
+    case Paper::Id::A4:
+        break;
+    case Paper::Id::Letter:
+        return tr("Letter（8.5 × 11 英寸）");
+    case Paper::Id::Legal:
+        return tr("Legal（8.5 × 14 英寸）");
+    case Paper::Id::A3:
+        return tr("A3（297 × 420 毫米）");
+    case Paper::Id::A5:
+        return tr("A5（148 × 210 毫米）");
+    }
+    return tr("A4（210 × 297 毫米）");
+}
+
+void MainWindow::setPaper(const Paper &paper)
+{
+    paperActions.value(int(Paper::all().indexOf(paper)))->setChecked(true);
+    const WaitCursor waitCursor;
+    shownDocument->setPaper(paper);
 }
 
 void MainWindow::setupToolbar()
@@ -800,7 +850,7 @@ ExportResult MainWindow::exportPdf(const QString &path)
                         EncodedBandDrawer(&printer));
                 return !job.wasCancelled();
             },
-            shownDocument->title());
+            shownDocument->title(), shownDocument->paper().pageSize());
     const ExportResult result = exporter.write(path);
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
@@ -822,6 +872,10 @@ void MainWindow::onPrintClicked()
     QPrinter printer(QPrinter::ScreenResolution);
     // The job is listed in the printer's queue under the name its PDF would have.
     printer.setDocName(shownDocument->title());
+    // The dialog offers the paper the sheets are laid out for; on any other paper the user
+    // picks there, each sheet is fitted to the page.
+    printer.setPageSize(shownDocument->paper().pageSize());
+    printer.setPageOrientation(QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("打印"));
     if (dialog.exec() != QDialog::Accepted)

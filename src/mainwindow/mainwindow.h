@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/paper.h"
 #include "output/exportresult.h"
 #include "output/sheetprinter.h"
 
@@ -45,6 +46,11 @@ public:
      * snapping is on; user.ini is not written.
      */
     void setSmartBreaks(bool on);
+    /**
+     * Lays the document out for \a paper and checks its entry in the Paper menu. A shown
+     * document is paginated again; user.ini is not written.
+     */
+    void setPaper(const Paper &paper);
 
     /** The document shown: its image, pages, sheets and their options. */
     Document *document() const { return shownDocument; }
@@ -114,6 +120,9 @@ private slots:
 private:
     void setupActions();
     void setupMenus();
+    void setupPaperMenu();
+    /** The Paper menu's entry for \a paper: its name and size. */
+    static QString paperName(const Paper &paper);
     void setupToolbar();
     void setupStatusBar();
     void showVersion();
@@ -166,6 +175,8 @@ private:
     QAction *smartBreaksAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    /** The entries of the Paper menu, one per paper, in the order of Paper::all(). */
+    QList<QAction *> paperActions;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 
@@ -185,6 +196,7 @@ private:
 
     QToolBar *mainToolbar = nullptr;
     QMenu *fileMenu = nullptr;
+    QMenu *paperMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *helpMenu = nullptr;
     QMenu *recentMenu = nullptr;

@@ -32,9 +32,10 @@ const qsizetype probeBytes = 64 * 1024;
 
 } // namespace
 
-PdfExporter::PdfExporter(PageWriter writePages, QString title)
+PdfExporter::PdfExporter(PageWriter writePages, QString title, QPageSize pageSize)
     : writePages(std::move(writePages))
     , title(std::move(title))
+    , pageSize(std::move(pageSize))
 {
 }
 
@@ -89,7 +90,7 @@ void PdfExporter::setUpPrinter(QPrinter &printer, const QString &fileName) const
 {
     printer.setDocName(title);
     printer.setCreator(QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(pageSize);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);

@@ -3,6 +3,7 @@
 #include "output/exportresult.h"
 #include "output/pdfbandprinter.h"
 
+#include <QPageSize>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,7 @@ class QPrinter;
 class QSaveFile;
 
 /**
- * Writes an A4 portrait PDF through a high-resolution printer, all or nothing: the printer
+ * Writes a portrait PDF through a high-resolution printer, all or nothing: the printer
  * writes into a temporary file beside the target, and only a complete file replaces the
  * target. A failed export leaves a PDF that was already there exactly as it was.
  */
@@ -28,9 +29,10 @@ public:
 
     /**
      * The PDF's information names \a title as its title (none when empty) and this program
-     * as its creator.
+     * as its creator; its pages are \a pageSize, portrait.
      */
-    explicit PdfExporter(PageWriter writePages, QString title = QString());
+    explicit PdfExporter(PageWriter writePages, QString title = QString(),
+                         QPageSize pageSize = QPageSize(QPageSize::A4));
 
     /**
      * Writes the PDF to \a path, or through the link \a path is to the file it names. A
@@ -62,4 +64,5 @@ private:
 
     PageWriter writePages;
     QString title;
+    QPageSize pageSize;
 };

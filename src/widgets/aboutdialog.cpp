@@ -71,8 +71,10 @@ QString AboutDialog::featureText()
 {
     const QString website = QString::fromUtf8(makerWebsite).toHtmlEscaped();
     const QString contact = QString::fromUtf8(makerChatContact).toHtmlEscaped();
-    return tr("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、300DPI "
-              "高质量输出，全部在本地处理，隐私安全。")
+    // The resolution is what an A4 export of a common 1080-pixel-wide screenshot gives: the
+    // pages keep the image's own pixels, and four-up draws them at half the size.
+    return tr("智能识别长图片最佳分页点，一键转多页 PDF；支持单/双栏布局、按原图像素输出（1080 "
+              "像素宽的长图单栏约 160 DPI、双栏约 320 DPI），全部在本地处理，隐私安全。")
             + QStringLiteral("<br/><br/><b>%1</b><br/>").arg(tr("主要功能："))
             + QStringLiteral("• %1<br/>").arg(tr("智能分页：避免在文字/对话中间断开"))
             + QStringLiteral("• %1<br/>").arg(tr("双栏布局：一页显示 4 个页面，节省纸张"))

@@ -35,6 +35,8 @@ QProcessEnvironment ProgramSandbox::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(name));
+    // The sheets are A4 unless a test asks for another paper, whatever this machine's own.
+    environment.insert(QStringLiteral("PAPERSIZE"), QStringLiteral("a4"));
     environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        root.filePath(QStringLiteral("home/config")));

@@ -55,6 +55,7 @@ private slots:
     void marginsPlaceTheImage();
     void defaultsComeFromUserIniAndStayThere();
     void noSnapKeepsNominalBreaks();
+    void paperFromOptionOrUserIni();
     void smartBreaksFallInDarkGaps_data();
     void smartBreaksFallInDarkGaps();
     void trimCutsBorders();
@@ -390,6 +391,21 @@ void tst_BatchExporter::noSnapKeepsNominalBreaks()
              (QList<int> {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500}));
     // Row 1000 starts a line of text, so snapping moves at least that break.
     QVERIFY(imageHeights(out(QStringLiteral("snapped.pdf"))).first() != 1000);
+}
+
+void tst_BatchExporter::paperFromOptionOrUserIni()
+{
+    writeUserIni("[config]\npapersize=legal\n");
+    QCOMPARE(run({"--no-snap", "-o", "out/stored.pdf", "long.png"}).status, 0);
+    QCOMPARE(run({"--no-snap", "--paper", "LETTER", "-o", "out/letter.pdf", "long.png"}).status, 0);
+
+    // Legal pages are 1164 rows for a 700 px image, Letter pages 915.
+    QCOMPARE(PopplerPdf(out(QStringLiteral("stored.pdf"))).pageSize(), QSizeF(612, 1008));
+    QCOMPARE(imageHeights(out(QStringLiteral("stored.pdf"))).first(), 1164);
+    QCOMPARE(PopplerPdf(out(QStringLiteral("letter.pdf"))).pageSize(), QSizeF(612, 792));
+    QCOMPARE(imageHeights(out(QStringLiteral("letter.pdf"))).first(), 915);
+    QCOMPARE(contentsOf(sandbox.filePath(QStringLiteral("bin/user.ini"))),
+             QByteArray("[config]\npapersize=legal\n"));
 }
 
 void tst_BatchExporter::smartBreaksFallInDarkGaps_data()

@@ -176,6 +176,12 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("negative margin")
             << QByteArrayList {"--margin", "-5", "-o", "out", "long.png"}
             << QByteArray("pagivo: --margin takes 0 to 30 in steps of 5, not '-5'\n");
+    QTest::newRow("paper not offered")
+            << QByteArrayList {"--paper", "b5", "-o", "out", "long.png"}
+            << QByteArray("pagivo: --paper takes a4, letter, legal, a3 or a5, not 'b5'\n");
+    QTest::newRow("paper without -o")
+            << QByteArrayList {"--paper", "letter", "long.png"}
+            << QByteArray("pagivo: --paper applies only with -o, --output\n");
     QTest::newRow("folder output that is missing")
             << QByteArrayList {"-o", "missing/", "long.png"}
             << QByteArray("pagivo: output folder missing/ does not exist\n");

@@ -66,6 +66,7 @@ private slots:
     void sheetCountsPerLayout();
     void refusedImageKeepsThePages();
     void layoutSwitchTellsListeners();
+    void paperChangeCutsAgain();
     void documentsKeepTheirOwnDrawingValues();
     void snappingMovesBreaksOntoBlankRows();
     void smartBreaksUndoAndReapply();
@@ -222,6 +223,32 @@ void tst_Document::layoutSwitchTellsListeners()
     document.setFourUp(true);
     QVERIFY(document.setImage(whiteImage(120, 950)));
     QCOMPARE(document.sheetScene(), document.quadScene());
+}
+
+void tst_Document::paperChangeCutsAgain()
+{
+    Document document;
+    document.setAutoPage(false);
+    QSignalSpy paginated(&document, &Document::paginated);
+    // Chosen before any image: nothing to cut yet.
+    document.setPaper(Paper(Paper::Id::Legal));
+    QCOMPARE(paginated.count(), 0);
+    QVERIFY(document.setImage(whiteImage(100, 950)));
+    QCOMPARE(pages(document).size(), 6);
+    QCOMPARE(pages(document).first()->bodyRect().height(), 166);
+
+    // The paper already chosen changes nothing, not even a break moved by hand.
+    pages(document).first()->moveBreak(20);
+    document.setPaper(Paper(Paper::Id::Legal));
+    QCOMPARE(paginated.count(), 1);
+    QCOMPARE(pages(document).first()->bodyRect().height(), 186);
+
+    // Another paper cuts the image again, for its shape.
+    document.setPaper(Paper(Paper::Id::A5));
+    QCOMPARE(paginated.count(), 2);
+    QCOMPARE(pages(document).size(), 7);
+    QCOMPARE(pages(document).first()->bodyRect().height(), 143);
+    QCOMPARE(sheets(document.quadScene()).size(), 2);
 }
 
 void tst_Document::documentsKeepTheirOwnDrawingValues()

@@ -75,7 +75,8 @@ title="澜栩长图阅读器"
 open_and_export() {
     local settings=$1 pdf=$2 opened=""
     printf '[config]\nupdatehost=http://127.0.0.1:9\n%s\n' "$settings" > "$work/user.ini"
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb \
+    # A4 whatever paper this machine names as its own.
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb PAPERSIZE=a4 \
         "$work/pagivo" & pid=$!
     wait_for 30 window_named "$title" || fail "the main window did not appear"
     main=$(window_named "$title")

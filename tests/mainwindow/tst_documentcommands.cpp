@@ -69,6 +69,7 @@ private slots:
     void nonLocalDropIsIgnored_data();
     void nonLocalDropIsIgnored();
     void smartBreaksSwitchRepaginates();
+    void paperSwitchRepaginates();
     void trimCutsBordersAndKeepsLayout();
     void trimWithoutBorderShowsToast();
     void waitCursorWhileWorking_data();
@@ -424,6 +425,32 @@ void tst_DocumentCommands::smartBreaksSwitchRepaginates()
     QCOMPARE(breaks(), smartRows);
     readConfigValue(configFilePath(), QStringLiteral("smartbreaks"), stored);
     QCOMPARE(stored, QStringLiteral("true"));
+}
+
+void tst_DocumentCommands::paperSwitchRepaginates()
+{
+    window->loadImage(writeImage(QStringLiteral("w100.png"), whiteImage(100, 950)));
+    QCOMPARE(pages(window->document()->pageScene()).size(), 7);
+    pages(window->document()->pageScene()).first()->moveBreak(30);
+
+    // Letter is wider for its height than A4: pages of 130 rows instead of 142, breaks
+    // moved by hand back where they were cut, and the choice stored.
+    window->paperActions.at(1)->trigger();
+    QCOMPARE(window->document()->paper(), Paper(Paper::Id::Letter));
+    QCOMPARE(breaks(), (QList<double> {130, 260, 390, 520, 650, 780, 910}));
+    QCOMPARE(sheets(window->document()->singleScene()).first()->boundingRect(),
+             QRectF(0, 0, 120, 160));
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("papersize"), stored);
+    QCOMPARE(stored, QStringLiteral("letter"));
+
+    // Set from the stored setting at start, the paper is checked but not written again.
+    window->setPaper(Paper());
+    QVERIFY(window->paperActions.first()->isChecked());
+    QVERIFY(!window->paperActions.at(1)->isChecked());
+    QCOMPARE(breaks().size(), 6);
+    readConfigValue(configFilePath(), QStringLiteral("papersize"), stored);
+    QCOMPARE(stored, QStringLiteral("letter"));
 }
 
 void tst_DocumentCommands::trimCutsBordersAndKeepsLayout()

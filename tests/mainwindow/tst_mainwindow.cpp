@@ -7,6 +7,7 @@
 #include "views/mainview.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -86,7 +87,8 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件(&O)"), QStringLiteral("退出(&X)"),
-                          QStringLiteral("关于(&A)"), QStringLiteral("智能分页(&S)")};
+                          QStringLiteral("纸张(&A)"), QStringLiteral("关于(&A)"),
+                          QStringLiteral("智能分页(&S)")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -107,7 +109,17 @@ void tst_MainWindow::menusAndToolbar()
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     QCOMPARE(texts(window.fileMenu->actions()),
              QStringList({"打开文件(&O)", "最近打开(&R)", "导出为PDF(&E)", "打印(&P)", "|",
-                          "退出(&X)"}));
+                          "退出(&X)", "|", "纸张(&A)"}));
+    // One entry per paper, one of them checked at a time: the document's, A4 at first.
+    QCOMPARE(texts(window.paperMenu->actions()),
+             QStringList({"A&4（210 × 297 毫米）", "&Letter（8.5 × 11 英寸）",
+                          "Le&gal（8.5 × 14 英寸）", "A&3（297 × 420 毫米）",
+                          "A&5（148 × 210 毫米）"}));
+    for (const QAction *action : window.paperActions) {
+        QVERIFY(action->isCheckable());
+        QVERIFY(action->actionGroup() && action->actionGroup()->isExclusive());
+        QCOMPARE(action->isChecked(), action == window.paperActions.first());
+    }
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"撤销(&U)", "重做(&R)", "|", "双排(&L)", "页码(&N)", "|", "减少边距(&D)",
                           "增加边距(&I)", "|", "放大(&Z)", "缩小(&O)", "|", "自动切边(&T)", "|",
@@ -168,6 +180,8 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.openAction->statusTip(), QStringLiteral("Open an image file"));
         QCOMPARE(window.twoColsAction->text(), QStringLiteral("Switch &layout"));
         QCOMPARE(window.smartBreaksAction->text(), QStringLiteral("&Smart page breaks"));
+        QCOMPARE(window.paperMenu->title(), QStringLiteral("P&aper"));
+        QCOMPARE(window.paperActions.at(1)->text(), QStringLiteral("&Letter (8.5 × 11 in)"));
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));

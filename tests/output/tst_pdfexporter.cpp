@@ -1,6 +1,8 @@
 #include "app/buildconfig.h"
 #include "app/config.h"
 #include "document/document.h"
+#include "document/pagegeometry.h"
+#include "document/paper.h"
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
@@ -10,6 +12,7 @@
 #include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
+#include "widgets/aboutdialog.h"
 #include "widgets/popup.h"
 
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
@@ -197,6 +201,99 @@ bool pagesShowTheImage(const PopplerPdf &pdf, const QImage &image, const QString
     return top == source.height();
 }
 
+/** The colour of each side of a page's frame in framedPages. */
+const QRgb leftFrame = qRgb(230, 0, 0);
+const QRgb rightFrame = qRgb(0, 0, 230);
+const QRgb topFrame = qRgb(0, 170, 0);
+const QRgb bottomFrame = qRgb(230, 0, 230);
+
+/**
+ * \a pages white pages of \a width x \a pageHeight pixels, one below the other, each with a
+ * frame one pixel wide in a colour of its own on every side: top and bottom across the whole
+ * width, left and right in between.
+ */
+QImage framedPages(int width, int pageHeight, int pages)
+{
+    QImage image(width, pageHeight * pages, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int top = 0; top < image.height(); top += pageHeight) {
+        painter.fillRect(0, top + 1, 1, pageHeight - 2, QColor(leftFrame));
+        painter.fillRect(width - 1, top + 1, 1, pageHeight - 2, QColor(rightFrame));
+        painter.fillRect(0, top, width, 1, QColor(topFrame));
+        painter.fillRect(0, top + pageHeight - 1, width, 1, QColor(bottomFrame));
+    }
+    return image;
+}
+
+/** The frame colour that a rendered pixel shows clearly, or 0 for none. */
+QRgb frameColourOf(QRgb pixel)
+{
+    const auto high = [](int channel) { return channel > 150; };
+    const auto low = [](int channel) { return channel < 90; };
+    const int r = qRed(pixel);
+    const int g = qGreen(pixel);
+    const int b = qBlue(pixel);
+    if (high(r) && low(g) && low(b))
+        return leftFrame;
+    if (low(r) && low(g) && high(b))
+        return rightFrame;
+    if (low(r) && g > 110 && low(b))
+        return topFrame;
+    if (high(r) && low(g) && high(b))
+        return bottomFrame;
+    return 0;
+}
+
+/**
+ * Where a sheet of \a sheetSize lies on a page of \a paper rendered at \a dpi: as large as the
+ * printer's paintable area allows, at its top left.
+ */
+QRectF sheetOnPage(const QPageSize &paper, const QSizeF &sheetSize, int dpi)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(paper);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QRectF paintable = printer.pageRect(QPrinter::Point);
+    const double scale = std::min(paintable.width() / sheetSize.width(),
+                                  paintable.height() / sheetSize.height());
+    return QRectF(paintable.topLeft() * dpi / 72, sheetSize * scale * dpi / 72);
+}
+
+/**
+ * What keeps the frames of framedPages from showing whole on \a rendered, all within \a sheet
+ * (in device pixels); empty when they do. A line hidden under another page shows far fewer
+ * pixels than the line across from it; a whole one differs only by where the device pixels
+ * fall.
+ */
+QString framesNotWhole(const QImage &rendered, const QRectF &sheet)
+{
+    const QImage image = rendered.convertToFormat(QImage::Format_RGB32);
+    const QRectF within = sheet.adjusted(-1, -1, 1, 1);
+    QHash<QRgb, int> seen;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = frameColourOf(image.pixel(x, y));
+            if (!colour)
+                continue;
+            ++seen[colour];
+            outside += within.contains(x + 0.5, y + 0.5) ? 0 : 1;
+        }
+    }
+    const auto balanced = [&seen](QRgb a, QRgb b) {
+        return seen.value(a) > 0 && std::abs(seen.value(a) - seen.value(b)) * 4 < seen.value(a);
+    };
+    if (balanced(leftFrame, rightFrame) && balanced(topFrame, bottomFrame) && outside == 0)
+        return QString();
+    return QStringLiteral("left %1, right %2, top %3, bottom %4, %5 off the sheet")
+            .arg(seen.value(leftFrame))
+            .arg(seen.value(rightFrame))
+            .arg(seen.value(topFrame))
+            .arg(seen.value(bottomFrame))
+            .arg(outside);
+}
+
 } // namespace
 
 class tst_PdfExporter : public QObject
@@ -212,6 +309,11 @@ private slots:
     void everyFormatComesOutRight();
     void pageNumbersFollowTheSwitch();
     void fourUpSheetsShareOneScale();
+    void fourUpShowsEveryPageWhole_data();
+    void fourUpShowsEveryPageWhole();
+    void printDialogOffersThePaper_data();
+    void printDialogOffersThePaper();
+    void aboutTextStatesTheResolution();
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
     void successReplacesFileAndNamesIt();
@@ -251,6 +353,13 @@ private:
     static void exportOnOneThread(MainWindow &window, const QString &path);
     static QString toastText(const MainWindow &window);
     static QStringList filesIn(const QString &folder);
+    /**
+     * Runs the print command of \a window, answering its dialog with a print to the PDF file
+     * \a path after \a choose (if any) has seen and changed the printer, as a user would in
+     * the dialog. The dialog's own choices are not taken: the printer goes as it is.
+     */
+    static void printToFile(MainWindow &window, const QString &path,
+                            const std::function<void(QPrinter *)> &choose = {});
     /** Runs \a command while answering the save dialog it opens with \a answer. */
     static void answerSaveDialog(const std::function<void()> &command,
                                  const std::function<void(QFileDialog *)> &answer);
@@ -298,7 +407,7 @@ std::unique_ptr<MainWindow> tst_PdfExporter::openDocument()
 void tst_PdfExporter::exportOnOneThread(MainWindow &window, const QString &path)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(window.document()->paper().pageSize());
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
@@ -490,6 +599,142 @@ void tst_PdfExporter::fourUpSheetsShareOneScale()
              qPrintable(QStringLiteral("%1 to %2 ppi").arg(*lowest).arg(*highest)));
 }
 
+void tst_PdfExporter::fourUpShowsEveryPageWhole_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("margin");
+
+    // Below 10 % the margins count the break handle, so the page area is a little taller for
+    // its width than two columns of pages: at the common scale the pages are wider than
+    // their columns.
+    QTest::newRow("A4, 10 %") << "a4" << 10;
+    QTest::newRow("A4, 5 %") << "a4" << 5;
+    QTest::newRow("A4, no margin") << "a4" << 0;
+    QTest::newRow("A4, 30 %") << "a4" << 30;
+    QTest::newRow("Letter, 5 %") << "letter" << 5;
+    QTest::newRow("A5, no margin") << "a5" << 0;
+}
+
+void tst_PdfExporter::fourUpShowsEveryPageWhole()
+{
+    QFETCH(QString, paper);
+    QFETCH(int, margin);
+
+    // Seven framed pages 40 px wide: a full sheet and one with three pages, so that one of
+    // its columns holds a single page.
+    const Paper sheetsPaper = *Paper::fromName(paper);
+    const int pageHeight = PageGeometry::pageHeight(40, sheetsPaper);
+    const QString png = outputDir + QStringLiteral("/framed.png");
+    QVERIFY(framedPages(40, pageHeight, 7).save(png));
+    QVERIFY(writeConfigValue(configFilePath(), QStringLiteral("marginsc"),
+                             QString::number(margin)));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.setPaper(sheetsPaper);
+    window.loadImage(png);
+    window.onTwoColsClicked();
+    const QString path = outputDir + QStringLiteral("/framed.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    // At least seven device pixels for each image pixel, at the smallest scale (30 %).
+    const int dpi = 216;
+    const QRectF sheet =
+            sheetOnPage(sheetsPaper.pageSize(),
+                        window.document()->shownSheets().first()->boundingRect().size(), dpi);
+    const PopplerPdf pdf(path);
+    QCOMPARE(pdf.pageCount(), 2);
+    for (int number = 1; number <= 2; ++number) {
+        const QString shortfall = framesNotWhole(pdf.renderPage(number, dpi), sheet);
+        QVERIFY2(shortfall.isEmpty(),
+                 qPrintable(QStringLiteral("sheet %1: ").arg(number) + shortfall));
+    }
+}
+
+void tst_PdfExporter::printDialogOffersThePaper_data()
+{
+    QTest::addColumn<QString>("paper");
+    // The paper the user picks in the print dialog; empty to keep the one offered.
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("Letter, as offered") << "letter" << QString();
+    QTest::newRow("Legal sheets on A4") << "legal"
+                                        << "a4";
+    QTest::newRow("A5 sheets on Letter") << "a5"
+                                         << "letter";
+    QTest::newRow("A4 sheets on A3") << "a4"
+                                     << "a3";
+}
+
+void tst_PdfExporter::printDialogOffersThePaper()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, picked);
+
+    const Paper sheetsPaper = *Paper::fromName(paper);
+    const QPageSize printedOn =
+            picked.isEmpty() ? sheetsPaper.pageSize() : Paper::fromName(picked)->pageSize();
+    const QString png = outputDir + QStringLiteral("/framed.png");
+    QVERIFY(framedPages(100, PageGeometry::pageHeight(100, sheetsPaper), 2).save(png));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.setPaper(sheetsPaper);
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/printed.pdf");
+    std::optional<QPageSize> offered;
+    printToFile(window, path, [&](QPrinter *printer) {
+        offered = printer->pageLayout().pageSize();
+        printer->setPageSize(printedOn);
+    });
+
+    QVERIFY(offered);
+    QCOMPARE(offered->id(), sheetsPaper.pageSize().id());
+    const PopplerPdf pdf(path);
+    QCOMPARE(pdf.pageCount(), 2);
+    const QSizeF size = pdf.pageSize(1);
+    const QSizeF expected = printedOn.size(QPageSize::Point);
+    QVERIFY2(qAbs(size.width() - expected.width()) < 1
+                     && qAbs(size.height() - expected.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2 pt").arg(size.width()).arg(size.height())));
+    // Every sheet as large as that paper allows, whole.
+    const int dpi = 216;
+    const QRectF sheet = sheetOnPage(
+            printedOn, window.document()->shownSheets().first()->boundingRect().size(), dpi);
+    for (int number = 1; number <= 2; ++number) {
+        const QString shortfall = framesNotWhole(pdf.renderPage(number, dpi), sheet);
+        QVERIFY2(shortfall.isEmpty(),
+                 qPrintable(QStringLiteral("sheet %1: ").arg(number) + shortfall));
+    }
+}
+
+void tst_PdfExporter::aboutTextStatesTheResolution()
+{
+    // A 1080 px screenshot on A4, as cut without snapping, in both layouts.
+    const QString png = outputDir + QStringLiteral("/screenshot.png");
+    QVERIFY(makeTextImage(1080, 6000).save(png));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.loadImage(png);
+    const QString single = outputDir + QStringLiteral("/single.pdf");
+    QVERIFY(window.exportPdf(single));
+    window.onTwoColsClicked();
+    const QString fourUp = outputDir + QStringLiteral("/four-up.pdf");
+    QVERIFY(window.exportPdf(fourUp));
+
+    const QRegularExpression claim(
+            QStringLiteral("1080 像素宽的长图单栏约 (\\d+) DPI、双栏约 (\\d+) DPI"));
+    const QRegularExpressionMatch match = claim.match(AboutDialog::featureText());
+    QVERIFY(match.hasMatch());
+    // Stated as a round figure: within 5 % of what the PDF holds.
+    const auto near = [](int stated, const QString &path) {
+        const int actual = PopplerPdf(path).imageResolutions().value(0);
+        return qAbs(stated - actual) * 20 <= actual;
+    };
+    QVERIFY2(near(match.captured(1).toInt(), single),
+             qPrintable(QString::number(PopplerPdf(single).imageResolutions().value(0))));
+    QVERIFY2(near(match.captured(2).toInt(), fourUp),
+             qPrintable(QString::number(PopplerPdf(fourUp).imageResolutions().value(0))));
+}
+
 void tst_PdfExporter::sameImagesAsOneThreadExport_data()
 {
     QTest::addColumn<QImage>("image");
@@ -622,21 +867,8 @@ void tst_PdfExporter::printJobGoesByTheTitle()
     MainWindow window;
     window.loadImage(png);
     const QString path = outputDir + QStringLiteral("/printed.pdf");
-    // The print dialog is answered with a print to file, which keeps the job's name as its
-    // title; done() takes the printer as it is, without the dialog's own choices.
-    QTimer poll;
-    poll.setInterval(50);
-    connect(&poll, &QTimer::timeout, &poll, [&poll, &path] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(path);
-        dialog->done(QDialog::Accepted);
-    });
-    poll.start();
-    window.onPrintClicked();
+    // A print to file keeps the job's name as its title.
+    printToFile(window, path);
 
     QCOMPARE(PopplerPdf(path).information(QStringLiteral("Title")), QStringLiteral("长图 截屏.v2"));
 }
@@ -948,6 +1180,26 @@ void tst_PdfExporter::folderToRemember()
     QFETCH(QString, folder);
 
     QCOMPARE(PdfExporter::folderToRemember(fileName), folder);
+}
+
+void tst_PdfExporter::printToFile(MainWindow &window, const QString &path,
+                                  const std::function<void(QPrinter *)> &choose)
+{
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        if (choose)
+            choose(dialog->printer());
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    poll.start();
+    window.onPrintClicked();
 }
 
 void tst_PdfExporter::answerSaveDialog(const std::function<void()> &command,
