@@ -26,7 +26,6 @@ namespace {
 // Every PDF ends with this marker; a file cut short by a full disk does not.
 const QByteArray endOfFileMarker = QByteArrayLiteral("%%EOF");
 const qint64 trailerSearchBytes = 1024;
-const qint64 copyChunkBytes = 1 << 20;
 // More than the printer's file keeps buffered, so that the probe reaches the disk.
 const qsizetype probeBytes = 64 * 1024;
 
@@ -60,8 +59,6 @@ ExportResult PdfExporter::write(const QString &path) const
         return drawn;
     if (!isCompletePdf(partial.fileName()))
         return whyCutShort(partial.fileName());
-    if (!printer.hasDeferredBands())
-        return replaceFile(target.filePath(), partial.fileName());
     return writeWithBands(printer, target.filePath(), partial.fileName());
 }
 
@@ -121,9 +118,10 @@ ExportResult PdfExporter::whyCutShort(const QString &fileName)
 ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
                                          const QString &source)
 {
-    // The printer's file holds only placeholders for the bands, so it is small; the bands
-    // go from the printer's band store into the target, which stays whole until the file is
-    // complete.
+    // The printer's file holds only placeholders for the bands, so it is small unless Qt
+    // encoded the pages itself; the bands go from the printer's band store into the target,
+    // which stays whole until the file is complete. Every file takes this way, so that every
+    // PDF gets its page labels.
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
@@ -135,27 +133,6 @@ ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QS
     if (!substituted && output.error() == QFileDevice::NoError) {
         output.cancelWriting();
         return substituted;
-    }
-    return committed(output);
-}
-
-ExportResult PdfExporter::replaceFile(const QString &target, const QString &source)
-{
-    // QFile::rename refuses to overwrite; QSaveFile replaces the target in one step on every
-    // platform, so the old file stays whole until the new one is complete.
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly))
-        return ExportResult(ExportResult::Failure::CannotCreate, output.errorString());
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(copyChunkBytes);
-        if (chunk.isEmpty())
-            return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());
-        // QSaveFile keeps a failed write in mind and refuses the commit.
-        if (!writeWhole(&output, chunk.constData(), chunk.size()))
-            break;
     }
     return committed(output);
 }

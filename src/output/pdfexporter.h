@@ -50,7 +50,6 @@ private:
     void setUpPrinter(QPrinter &printer, const QString &fileName) const;
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);
-    static ExportResult replaceFile(const QString &target, const QString &source);
     static ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
                                        const QString &source);
     static ExportResult committed(QSaveFile &output);

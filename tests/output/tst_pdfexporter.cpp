@@ -144,6 +144,25 @@ QImage joinedPages(const PopplerPdf &pdf)
     return joined;
 }
 
+/** \a image as it looks on white paper: each colour weighed by its alpha against white. */
+QImage onWhite(const QImage &image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage paper(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = source.pixel(x, y);
+            const int alpha = qAlpha(pixel);
+            const auto blend = [alpha](int c) {
+                return (c * alpha + 255 * (255 - alpha) + 127) / 255;
+            };
+            paper.setPixel(x, y,
+                           qRgb(blend(qRed(pixel)), blend(qGreen(pixel)), blend(qBlue(pixel))));
+        }
+    }
+    return paper;
+}
+
 /** The largest difference of any channel where a pixel is seen, and of the alpha. */
 int largestVisibleDifference(const QImage &actual, const QImage &expected)
 {
@@ -237,8 +256,8 @@ private slots:
 
 private:
     /**
-     * A window showing 60000 rows of text, 43 sheets of 1000 x 1428 px. With an alpha
-     * channel its bands are encoded by Qt, on the drawing thread, as slowly as a far longer
+     * A window showing 60000 rows of text, 43 sheets of 1000 x 1428 px. In grey levels its
+     * bands are encoded by Qt, on the drawing thread, as slowly as a far longer
      * screenshot takes on all cores.
      */
     static std::unique_ptr<MainWindow> openSlowDocument();
@@ -424,10 +443,12 @@ void tst_PdfExporter::everyFormatComesOutRight()
     const QString pdfPath = outputDir + QStringLiteral("/image.pdf");
     QVERIFY(window.exportPdf(pdfPath));
 
-    // Snapping moves the two breaks into the gaps, the second to row 400.4.
+    // Snapping moves the two breaks into the gaps, the second to row 400.4. Transparent pixels
+    // go in as they look on the sheet, on white.
     const PopplerPdf pdf(pdfPath);
     QCOMPARE(pdf.imageSizes(), (QList<QSize> {QSize(140, 176), QSize(140, 224), QSize(140, 100)}));
-    const int difference = largestVisibleDifference(joinedPages(pdf), QImage(path));
+    QVERIFY(pdf.images(QStringLiteral("smask")).isEmpty());
+    const int difference = largestVisibleDifference(joinedPages(pdf), onWhite(QImage(path)));
     QVERIFY2(difference >= 0 && difference <= tolerance, qPrintable(QString::number(difference)));
 }
 
@@ -580,8 +601,7 @@ void tst_PdfExporter::pdfNamesImageAndProgram_data()
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<QString>("title");
 
-    // Opaque pages reach the file through band substitution, transparent ones as Qt wrote
-    // them: the information must survive both.
+    // Transparent pages go in on white, through the same band substitution as opaque ones.
     QTest::newRow("Chinese name with a space")
             << QStringLiteral("长图 截屏.png") << false << QStringLiteral("长图 截屏");
     QTest::newRow("two dots") << QStringLiteral("a.b.png") << false << QStringLiteral("a.b");
@@ -606,7 +626,7 @@ void tst_PdfExporter::pdfNamesImageAndProgram()
     QVERIFY(window.exportPdf(path));
 
     const PopplerPdf pdf(path);
-    QCOMPARE(!pdf.images(QStringLiteral("smask")).isEmpty(), transparent);
+    QVERIFY(pdf.images(QStringLiteral("smask")).isEmpty());
     QCOMPARE(pdf.information(QStringLiteral("Title")), title);
     QCOMPARE(pdf.information(QStringLiteral("Creator")),
              QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
@@ -767,16 +787,15 @@ void tst_PdfExporter::stoppedJobWritesNothing()
 
 std::unique_ptr<MainWindow> tst_PdfExporter::openSlowDocument()
 {
-    QImage image(1000, 60000, QImage::Format_ARGB32);
+    QImage image(1000, 60000, QImage::Format_Grayscale8);
     image.fill(Qt::white);
-    image.setPixel(0, 0, qRgba(255, 255, 255, 128));
     QPainter painter(&image);
     for (int y = 40; y < image.height() - 40; y += 30)
         painter.fillRect(40, y, 300 + (y * 7) % 600, 12, QColor(47, 79, 111));
     painter.end();
     auto window = std::make_unique<MainWindow>();
     window->setAutoPage(false);
-    window->document()->setImage(QPixmap::fromImage(std::move(image)));
+    window->document()->setImage(QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
     return window;
 }
 
