@@ -14,7 +14,7 @@ PACKAGES=(
     desktop-file-utils zlib1g-dev clang-format
     qt6-image-formats-plugins
     dpkg-dev file lintian appstream
-    pkg-config libqpdf-dev libpoppler-qt6-dev
+    pkg-config libqpdf-dev
 )
 
 install_missing_packages() {

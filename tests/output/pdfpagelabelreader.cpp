@@ -1,18 +1,50 @@
 #include "pdfpagelabelreader.h"
 
-#include <poppler-qt6.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageLabelDocumentHelper.hh>
 
-#include <memory>
+#include <QFile>
+
+#include <exception>
+
+namespace {
+
+QString labelText(QPDFObjectHandle label)
+{
+    QString text;
+    if (label.getKey("/P").isString())
+        text = QString::fromStdString(label.getKey("/P").getUTF8Value());
+    QPDFObjectHandle start = label.getKey("/St");
+    const long long number = start.isInteger() ? start.getIntValue() : 1;
+    QPDFObjectHandle style = label.getKey("/S");
+    if (style.isName() && style.getName() != "/D")
+        text += QString::fromStdString(style.getName()) + QLatin1Char(' ');
+    // A range without a style has prefixes only.
+    if (style.isName())
+        text += QString::number(number);
+    return text;
+}
+
+} // namespace
 
 QStringList PdfPageLabelReader::labelsOf(const QString &fileName)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(fileName);
     QStringList labels;
-    if (!document || document->isLocked())
-        return labels;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        labels << (page ? page->label() : QString());
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processFile(QFile::encodeName(fileName).constData());
+        QPDFPageLabelDocumentHelper pageLabels(document);
+        if (!pageLabels.hasPageLabels())
+            return labels;
+        const long long pages =
+                static_cast<long long>(QPDFPageDocumentHelper(document).getAllPages().size());
+        for (long long page = 0; page < pages; ++page)
+            labels << labelText(pageLabels.getLabelForPage(page));
+    } catch (const std::exception &) {
+        return QStringList();
     }
     return labels;
 }

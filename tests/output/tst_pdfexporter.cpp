@@ -648,7 +648,8 @@ void tst_PdfExporter::transparentPagesMeetWithoutSeam()
     QVERIFY(window.exportPdf(path));
 
     // Down the middle of the left column, the pages show one even colour from the top of the
-    // first to the bottom of the second, the rows where they meet included.
+    // first to the bottom of the second, the rows where they meet included: the blue on white,
+    // whose green is (90 x 128 + 255 x 127) / 255 = 172.
     const QImage page = PopplerPdf(path).renderPage(1, 100);
     const int x = page.width() / 4;
     QList<int> column;
@@ -660,7 +661,7 @@ void tst_PdfExporter::transparentPagesMeetWithoutSeam()
     QVERIFY(column.size() > 100);
     const QList<int> inside = column.mid(2, column.size() - 4);
     const auto [darkest, lightest] = std::minmax_element(inside.begin(), inside.end());
-    QVERIFY2(*lightest - *darkest <= 2,
+    QVERIFY2(*darkest >= 170 && *lightest <= 174,
              qPrintable(QStringLiteral("green from %1 to %2").arg(*darkest).arg(*lightest)));
 }
 
