@@ -26,6 +26,14 @@ const quint64 bytesPerMb = 1024 * 1024;
 const int largestLinkChain = 40;
 // Where an ICC profile's header names the colour space of the data it describes.
 const int iccColourSpaceOffset = 16;
+// PNG writers spell sRGB also as gamma 1 / 2.2 with sRGB's primaries (gAMA and cHRM, which
+// the PNG standard asks an sRGB file to carry for older readers): such a file is sRGB.
+const float srgbLikeGamma = 2.2f;
+// Levels of a channel that a colour may move by and still count as unchanged: rounding the
+// primaries to the five digits a PNG file holds them in moves a few colours by one.
+const int unchangedLevels = 1;
+// Values per channel of the grid of colours that tells whether a conversion moves any.
+const int probeSteps = 6;
 
 // The limit the header's claim asks for before the ceiling applies; unsigned 64-bit, as
 // four bytes times the largest claim a header can make still fits there.
@@ -45,15 +53,6 @@ QImage toTrueColour(QImage image)
         return image;
     return std::move(image).convertToFormat(format);
 }
-
-// PNG writers spell sRGB also as gamma 1 / 2.2 with sRGB's primaries (gAMA and cHRM, which
-// the PNG standard asks an sRGB file to carry for older readers): such a file is sRGB.
-const float srgbLikeGamma = 2.2f;
-// Levels of a channel that a colour may move by and still count as unchanged: rounding the
-// primaries to the five digits a PNG file holds them in moves a few colours by one, and an
-// image viewer's conversion would move them by as much.
-const int unchangedLevels = 1;
-const int probeSteps = 6;
 
 // Whether converting from \a from to \a to moves no colour by more than unchangedLevels,
 // judged on a grid of colours that spans every channel.
