@@ -237,6 +237,7 @@ private slots:
     void sameImagesAsOneThreadExport();
     void pdfShowsTheImageColours_data();
     void pdfShowsTheImageColours();
+    void transparentPagesMeetWithoutSeam_data();
     void transparentPagesMeetWithoutSeam();
     void pagesAreNumberedFromOne_data();
     void pagesAreNumberedFromOne();
@@ -633,8 +634,19 @@ void tst_PdfExporter::pdfShowsTheImageColours()
         QVERIFY(pagesShowTheImage(pdf, QImage(png), QStringLiteral("image")));
 }
 
+void tst_PdfExporter::transparentPagesMeetWithoutSeam_data()
+{
+    QTest::addColumn<bool>("printed");
+
+    QTest::newRow("exported") << false;
+    // Drawn as the print command draws, with Qt's own encoding.
+    QTest::newRow("printed") << true;
+}
+
 void tst_PdfExporter::transparentPagesMeetWithoutSeam()
 {
+    QFETCH(bool, printed);
+
     // Half-transparent blue throughout: the four-up sheets stack two pages in each column.
     QImage image(700, 4000, QImage::Format_ARGB32);
     image.fill(qRgba(40, 90, 200, 128));
@@ -645,7 +657,10 @@ void tst_PdfExporter::transparentPagesMeetWithoutSeam()
     window.loadImage(png);
     window.onTwoColsClicked();
     const QString path = outputDir + QStringLiteral("/translucent.pdf");
-    QVERIFY(window.exportPdf(path));
+    if (printed)
+        exportOnOneThread(window, path);
+    else
+        QVERIFY(window.exportPdf(path));
 
     // Down the middle of the left column, the pages show one even colour from the top of the
     // first to the bottom of the second, the rows where they meet included: the blue on white,
