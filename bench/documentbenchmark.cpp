@@ -1,11 +1,13 @@
 #include "documentbenchmark.h"
 
 #include "document/document.h"
+#include "document/imageloader.h"
 #include "document/pagegeometry.h"
 #include "document/pageitem.h"
 #include "mainwindow/mainwindow.h"
 #include "support/literalrules.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImageReader>
@@ -156,6 +158,20 @@ DocumentBenchmark::Timing DocumentBenchmark::loading()
     timing.pagivoMs = bestMs(
             2, [] {}, [this] { window->loadImage(path); });
     timing.agrees = window->document()->pixmap().toImage() == image;
+    return timing;
+}
+
+DocumentBenchmark::Timing DocumentBenchmark::colourConversion(const QString &taggedPngPath)
+{
+    Timing timing;
+    QImageReader::setAllocationLimit(0);
+    timing.referenceMs = bestMs(
+            3, [] {}, [&taggedPngPath] { QImageReader(taggedPngPath).read(); });
+    QImage image;
+    timing.pagivoMs = bestMs(
+            3, [&image, &taggedPngPath] { image = QImageReader(taggedPngPath).read(); },
+            [&image] { image = ImageLoader::inSrgb(std::move(image)); });
+    timing.agrees = image.colorSpace() == QColorSpace(QColorSpace::SRgb);
     return timing;
 }
 

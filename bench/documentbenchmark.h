@@ -49,6 +49,12 @@ public:
     QList<QRect> pageBands() const;
 
     /**
+     * Converting the colours of the image in \a taggedPngPath, decoded, to sRGB as a load
+     * does, against decoding the file; agrees when the colours were converted.
+     */
+    static Timing colourConversion(const QString &taggedPngPath);
+
+    /**
      * The peak memory run in a process of its own: load, paginate, snap, trim and export.
      * Prints the peak resident size before and after.
      */

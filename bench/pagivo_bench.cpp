@@ -15,6 +15,7 @@
 #include "support/textimage.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -277,6 +278,28 @@ void measure(const Input &input, const QTemporaryDir &dir)
                   QString()};
 }
 
+// A screenshot in Display P3, as a Mac or an iPhone saves it: converted to sRGB at load.
+void measureColourConversion(const QTemporaryDir &dir)
+{
+    const int width = 1080;
+    const int height = 20000;
+    std::fprintf(stderr, "measuring colour conversion\n");
+    QImage image = makeTextImage(width, height);
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QString png = dir.filePath(QStringLiteral("display-p3.png"));
+    if (!image.save(png))
+        return;
+    const DocumentBenchmark::Timing t = DocumentBenchmark::colourConversion(png);
+    table << Row {QStringLiteral("screenshot %1 x %2, Display P3").arg(width).arg(height),
+                  QStringLiteral("colour conversion to sRGB, against bare decode")
+                          + (t.agrees ? QString() : QStringLiteral(" (DIFFERS)")),
+                  ms(t.pagivoMs),
+                  ms(t.referenceMs),
+                  times(t.pagivoMs / t.referenceMs),
+                  QStringLiteral("<= 0.2 x"),
+                  perRow(t.pagivoMs, height)};
+}
+
 void printTable()
 {
     std::printf("| Input | Task | Pagivo | Reference | Ratio | Target | Pagivo per row |\n");
@@ -316,6 +339,8 @@ int main(int argc, char **argv)
         if (QString::fromLatin1(input.name).contains(only))
             measure(input, dir);
     }
+    if (QStringLiteral("colour").contains(only))
+        measureColourConversion(dir);
     printTable();
     return EXIT_SUCCESS;
 }

@@ -3,6 +3,8 @@
 #include "document/exiforientation.h"
 #include "document/imagefilescan.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -21,6 +24,16 @@ const int headroomMb = 32;
 const quint64 bytesPerMb = 1024 * 1024;
 // Linux gives up after 40 links in a row; a longer chain counts as a loop here too.
 const int largestLinkChain = 40;
+// Where an ICC profile's header names the colour space of the data it describes.
+const int iccColourSpaceOffset = 16;
+// PNG writers spell sRGB also as gamma 1 / 2.2 with sRGB's primaries (gAMA and cHRM, which
+// the PNG standard asks an sRGB file to carry for older readers): such a file is sRGB.
+const float srgbLikeGamma = 2.2f;
+// Levels of a channel that a colour may move by and still count as unchanged: rounding the
+// primaries to the five digits a PNG file holds them in moves a few colours by one.
+const int unchangedLevels = 1;
+// Values per channel of the grid of colours that tells whether a conversion moves any.
+const int probeSteps = 6;
 
 // The limit the header's claim asks for before the ceiling applies; unsigned 64-bit, as
 // four bytes times the largest claim a header can make still fits there.
@@ -39,6 +52,44 @@ QImage toTrueColour(QImage image)
     if (image.format() == format || image.format() == QImage::Format_ARGB32_Premultiplied)
         return image;
     return std::move(image).convertToFormat(format);
+}
+
+// Whether converting from \a from to \a to moves no colour by more than unchangedLevels,
+// judged on a grid of colours that spans every channel.
+bool keepsColours(const QColorSpace &from, const QColorSpace &to)
+{
+    const QColorTransform transform = from.transformationToColorSpace(to);
+    const int step = 255 / (probeSteps - 1);
+    const auto moved = [](int a, int b) { return std::abs(a - b) > unchangedLevels; };
+    for (int r = 0; r < probeSteps; ++r) {
+        for (int g = 0; g < probeSteps; ++g) {
+            for (int b = 0; b < probeSteps; ++b) {
+                const QRgb colour = qRgb(r * step, g * step, b * step);
+                const QRgb mapped = transform.map(colour);
+                if (moved(qRed(mapped), qRed(colour)) || moved(qGreen(mapped), qGreen(colour))
+                    || moved(qBlue(mapped), qBlue(colour)))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// sRGB by name, by another profile's spelling of it, or by PNG's older one.
+bool isSrgb(const QColorSpace &colourSpace)
+{
+    const QColorSpace srgb(QColorSpace::SRgb);
+    return colourSpace == srgb || keepsColours(colourSpace, srgb)
+            || keepsColours(colourSpace, QColorSpace(QColorSpace::Primaries::SRgb, srgbLikeGamma));
+}
+
+// Whether \a colourSpace came from an ICC profile for grey images, which says nothing of the
+// colours of a colour image.
+bool isGreyProfile(const QColorSpace &colourSpace)
+{
+    const QByteArray profile = colourSpace.iccProfile();
+    return profile.size() > iccColourSpaceOffset + 4
+            && profile.mid(iccColourSpaceOffset, 4) == QByteArrayLiteral("GRAY");
 }
 
 // Why a path that is not an existing regular file cannot be read.
@@ -142,6 +193,19 @@ bool ImageLoader::exceedsAllocationCeiling(const QSize &size)
     return size.isValid() && requestedLimitMb(size) > quint64(allocationCeilingMb);
 }
 
+QImage ImageLoader::inSrgb(QImage image)
+{
+    const QColorSpace colourSpace = image.colorSpace();
+    if (!colourSpace.isValid() || isSrgb(colourSpace))
+        return image;
+    if (isGreyProfile(colourSpace) && !image.isGrayscale())
+        return image;
+    // In place: the decoded pixels are not shared, so no second copy of a tall image is made,
+    // and a grey or palette image is converted in its own format.
+    image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    return image;
+}
+
 QPixmap ImageLoader::load(const QString &path, Failure *failure)
 {
     Failure reason = Failure::None;
@@ -151,5 +215,5 @@ QPixmap ImageLoader::load(const QString &path, Failure *failure)
     if (image.isNull())
         return QPixmap();
     // The rvalue overload hands the decoded pixels over instead of copying them.
-    return QPixmap::fromImage(toTrueColour(std::move(image)), Qt::NoFormatConversion);
+    return QPixmap::fromImage(toTrueColour(inSrgb(std::move(image))), Qt::NoFormatConversion);
 }

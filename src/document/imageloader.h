@@ -55,7 +55,16 @@ public:
      * The pixels are always true colour: RGB32, or ARGB32 for an image with an alpha
      * channel (its colours and alpha as decoded). Palette, grey, 1-bit and 16-bit images are
      * converted once here, so that every band copied out of the pixmap, and every row read for
-     * snapping or trimming, holds the image's own colours.
+     * snapping or trimming, holds the image's own colours. The colours are sRGB, as inSrgb()
+     * gives them.
      */
     static QPixmap load(const QString &path, Failure *failure = nullptr);
+
+    /**
+     * \a image with its colours in sRGB, as an image viewer shows them: an image tagged with
+     * another colour space is converted in place, in its own format (a grey image stays grey);
+     * an untagged or sRGB image comes back untouched, pixel for pixel. A profile for grey
+     * images on a colour image is ignored, as colour management ignores it.
+     */
+    static QImage inSrgb(QImage image);
 };

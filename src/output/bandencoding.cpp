@@ -44,6 +44,20 @@ const int jpegQuality = 94;
 const int rowsPerChunk = 8;
 const size_t compressedChunkBytes = 64 * 1024;
 
+// \a band as it looks on the sheet's white. Paper and a PDF show it that way too, and an
+// opaque band also meets its neighbour without the seam that two soft-masked images leave
+// where a PDF viewer paints the row they share twice.
+QImage onWhite(const QImage &band)
+{
+    if (!band.hasAlphaChannel())
+        return band;
+    QImage paper(band.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, band);
+    return paper;
+}
+
 bool isPrinterOrPdf(const QPainter *painter)
 {
     const QPaintEngine *engine = painter->paintEngine();
@@ -169,7 +183,11 @@ void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixm
                 row + rows == source.height() ? target.bottom() : target.y() + (row + rows) * scale;
         const QRectF stripTarget(target.x(), top, target.width(), bottom - top);
         const QRect strip(source.x(), source.y() + row, source.width(), rows);
-        if (!printer || !printer->deferBand(painter, stripTarget, image.toImage(), strip, flat))
+        if (printer && printer->deferBand(painter, stripTarget, image.toImage(), strip, flat))
+            continue;
+        if (image.hasAlphaChannel())
+            painter->drawImage(stripTarget, onWhite(ImageRegion::shared(image.toImage(), strip)));
+        else
             painter->drawPixmap(stripTarget, image, strip);
     }
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
@@ -177,12 +195,17 @@ void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixm
 
 bool BandEncoding::canEncode(const QImage &band)
 {
-    // Other formats reach Qt's writer converted, or with an alpha mask beside them.
-    return band.format() == QImage::Format_RGB32 && !band.isNull();
+    // Other formats reach Qt's writer converted; a band with alpha is written on white.
+    const QImage::Format format = band.format();
+    return !band.isNull()
+            && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                || format == QImage::Format_ARGB32_Premultiplied);
 }
 
-BandEncoding::Stored BandEncoding::encode(const QImage &band, bool flat, QIODevice *output)
+BandEncoding::Stored BandEncoding::encode(const QImage &image, bool flat, QIODevice *output)
 {
+    // A copy on white only for a band with alpha, made on the encoding thread.
+    const QImage band = onWhite(image);
     if (flat)
         return writeDeflatedSamples(band, output) ? Stored::Lossless : Stored::Failed;
     if (qint64(band.width()) * band.height() <= smallBandPixels)

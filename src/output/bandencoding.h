@@ -38,22 +38,27 @@ public:
     /**
      * Draws the part \a source of \a image into \a target as QPainter::drawPixmap() does. On
      * a printer or PDF, a flat-coloured part is stored losslessly and others as JPEG, and a
-     * part of more than \a stripLimit pixels as horizontal strips that meet exactly;
-     * \a printer, when given, is the printer that \a painter is active on, and encodes them on
-     * worker threads. Other painters draw exactly as drawPixmap() does.
+     * part of more than \a stripLimit pixels as horizontal strips that meet exactly; a part
+     * with alpha goes in opaque, as it looks on the sheet's white. \a printer, when given, is
+     * the printer that \a painter is active on, and encodes them on worker threads. Other
+     * painters draw exactly as drawPixmap() does.
      */
     static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
                          const QRect &source, PdfBandPrinter *printer = nullptr,
                          qint64 stripLimit = stripPixels);
 
-    /** Whether encode() stores \a band exactly as Qt's PDF writer would. */
+    /**
+     * Whether encode() stores \a band exactly as Qt's PDF writer would: a band with alpha as
+     * Qt would store it drawn on white.
+     */
     static bool canEncode(const QImage &band);
     /**
      * Writes \a band to \a output as Qt's PDF writer stores it with the lossless rendering
      * hint set to \a flat (the same JPEG, or the same samples with the same Flate
      * compression), except that a small photographic band is stored losslessly where that is
-     * smaller. The stream goes out a piece at a time, so that many bands can be encoded at
-     * once in little memory. Safe to call from any thread.
+     * smaller; a band with alpha is stored as it looks on white. The stream goes out a piece
+     * at a time, so that many bands can be encoded at once in little memory. Safe to call
+     * from any thread.
      */
     static Stored encode(const QImage &band, bool flat, QIODevice *output);
 };

@@ -2,6 +2,7 @@
 
 #include "document/imageregion.h"
 #include "output/bandstore.h"
+#include "output/pdfpagelabels.h"
 #include "output/writewhole.h"
 
 #include <QFileDevice>
@@ -208,6 +209,7 @@ ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *o
         if (replaced != bands.size())
             return ExportResult(ExportResult::Failure::WriteFailed,
                                 QStringLiteral("a page is missing from the printer's output"));
+        PdfPageLabels::numberFromOne(document);
         DevicePipeline pipeline(output);
         QPDFWriter writer(document);
         writer.setOutputPipeline(&pipeline);

@@ -44,9 +44,9 @@ public:
 
     /**
      * Writes \a pdf, this printer's finished output, to \a output with the encoded bands in
-     * place of their placeholders. Fails when the file cannot be read, a band was not
-     * stored, a placeholder is missing or \a output cannot be written; the result of a
-     * failed write to the band store or to \a output (a file) says why.
+     * place of their placeholders and the pages labelled with their numbers from 1. Fails when the
+     * file cannot be read, a band was not stored, a placeholder is missing or \a output cannot be
+     * written; the result of a failed write to the band store or to \a output (a file) says why.
      */
     ExportResult substituteBands(const QByteArray &pdf, QIODevice *output) const;
 

@@ -61,8 +61,6 @@ ExportResult PdfExporter::write(const QString &path) const
         return drawn;
     if (!isCompletePdf(partial.fileName()))
         return whyCutShort(partial.fileName());
-    if (!printer.hasDeferredBands())
-        return replaceFile(target.filePath(), partial.fileName());
     return writeWithBands(printer, target.filePath(), partial.fileName());
 }
 
@@ -122,9 +120,10 @@ ExportResult PdfExporter::whyCutShort(const QString &fileName)
 ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
                                          const QString &source)
 {
-    // The printer's file holds only placeholders for the bands, so it is small; the bands
-    // go from the printer's band store into the target, which stays whole until the file is
-    // complete.
+    // The printer's file holds only placeholders for the bands, so it is small unless Qt
+    // encoded the pages itself; the bands go from the printer's band store into the target,
+    // which stays whole until the file is complete. Every file takes this way, so that every
+    // PDF gets its page labels.
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return ExportResult(ExportResult::Failure::WriteFailed, input.errorString());

@@ -700,8 +700,8 @@ void tst_BatchExporter::interruptedExportKeepsEarlierPdf()
 {
     QFETCH(int, signal);
 
-    // 60000 rows with an alpha channel: Qt encodes its 43 pages on the drawing thread, so
-    // the write phase lasts long enough to be interrupted in.
+    // 60000 rows with an alpha channel, 43 pages each put on white before it is encoded: the
+    // write phase lasts long enough to be interrupted in.
     const QString slow = rowDir + QStringLiteral("/slow.png");
     QImage image = textImage(1000, 60000, 0).convertToFormat(QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(255, 255, 255, 128));

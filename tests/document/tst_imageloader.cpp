@@ -1,13 +1,16 @@
 #include "document/imageloader.h"
 
+#include "support/iccprofile.h"
 #include "support/testenvironment.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
@@ -40,6 +43,8 @@ private slots:
     void opensEveryCompleteFormat_data();
     void opensEveryCompleteFormat();
     void refusesSizeBombAtOnce();
+    void showsColoursInSrgb_data();
+    void showsColoursInSrgb();
     void appliesExifOrientation_data();
     void appliesExifOrientation();
 
@@ -613,6 +618,135 @@ void tst_ImageLoader::opensEveryCompleteFormat()
     const QImage::Format format = pixmap.toImage().format();
     QVERIFY2(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32,
              "the program sees true colour only");
+}
+
+namespace {
+
+// The red and the grey of the colour fixture, as its file holds them.
+const QPoint redAt(1, 1);
+const QPoint greyAt(40, 1);
+const QRgb fileRed = qRgb(200, 60, 40);
+const QRgb fileGrey = qRgb(100, 100, 100);
+
+// Red on the left, mid grey on the right, and with \a lines lines of two other colours across
+// both.
+QImage colourFixture(bool lines = true)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb colour = x < 32 ? fileRed : fileGrey;
+            if (lines && y % 6 == 4)
+                colour = x % 3 ? qRgb(40, 60, 90) : qRgb(236, 240, 244);
+            image.setPixel(x, y, colour);
+        }
+    }
+    return image;
+}
+
+QImage tagged(QImage image, const QColorSpace &colourSpace)
+{
+    image.setColorSpace(colourSpace);
+    return image;
+}
+
+// The pixels alone, whatever colour space they are tagged with.
+QImage pixelsOf(const QImage &image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace());
+    return pixels;
+}
+
+bool isNear(QRgb actual, QRgb expected, int tolerance)
+{
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
+            && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
+            && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+QString rgbText(QRgb colour)
+{
+    return QStringLiteral("%1/%2/%3").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+} // namespace
+
+void tst_ImageLoader::showsColoursInSrgb_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    // Where the file holds 200/60/40 and 100/100/100, the colours an image viewer shows.
+    QTest::addColumn<QRgb>("red");
+    QTest::addColumn<QRgb>("grey");
+    QTest::addColumn<int>("tolerance");
+    // Whether every pixel must stay as the file holds it.
+    QTest::addColumn<bool>("untouched");
+
+    const QImage image = colourFixture();
+    const QImage greyImage = image.convertToFormat(QImage::Format_Grayscale8);
+    const QRgb greyRed = greyImage.pixel(redAt);
+    const QColorSpace adobe(QColorSpace::AdobeRgb);
+    const QColorSpace p3(QColorSpace::DisplayP3);
+    const QColorSpace srgbTables = QColorSpace::fromIccProfile(IccProfile::srgbAsTables());
+    const auto row = [](const char *tag, const QString &name, const QByteArray &data, QRgb red,
+                        QRgb grey, int tolerance, bool untouched) {
+        QTest::newRow(tag) << name << data << red << grey << tolerance << untouched;
+    };
+    row("Adobe RGB", "adobe.png", encoded(tagged(image, adobe), "png"), qRgb(231, 57, 34), fileGrey,
+        1, false);
+    row("Display P3", "p3.png", encoded(tagged(image, p3), "png"), qRgb(217, 42, 23), fileGrey, 1,
+        false);
+    // Flat colours, which JPEG keeps within a level or two.
+    row("Display P3 JPEG", "p3.jpg", encoded(tagged(colourFixture(false), p3), "jpeg"),
+        qRgb(217, 42, 23), fileGrey, 4, false);
+    row("Adobe RGB palette", "adobe-palette.png",
+        encoded(tagged(image.convertToFormat(QImage::Format_Indexed8), adobe), "png"),
+        qRgb(231, 57, 34), fileGrey, 1, false);
+    row("sRGB", "srgb.png", encoded(tagged(image, QColorSpace(QColorSpace::SRgb)), "png"), fileRed,
+        fileGrey, 0, true);
+    row("sRGB as curve tables", "srgb-tables.png", encoded(tagged(image, srgbTables), "png"),
+        fileRed, fileGrey, 0, true);
+    row("untagged", "untagged.png", encoded(image, "png"), fileRed, fileGrey, 0, true);
+    // PNG's own chunks: sRGB's primaries with gamma 1 / 2.2 stand for sRGB in older files.
+    QByteArray primaries;
+    for (const quint32 value : {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000})
+        primaries += bigEndian<quint32>(value);
+    row("sRGB as PNG's gamma and primaries", "gama-chrm.png",
+        pngWith(pngWith(encoded(image, "png"), pngChunk("cHRM", primaries)),
+                pngChunk("gAMA", bigEndian<quint32>(45455))),
+        fileRed, fileGrey, 0, true);
+    row("grey, grey profile with sRGB's curve", "grey-srgb.png",
+        encoded(tagged(greyImage, QColorSpace::fromIccProfile(IccProfile::grey(0))), "png"),
+        greyRed, fileGrey, 0, true);
+    // A darker curve in the file: lighter greys on screen (112 and 100 become 131 and 119),
+    // and grey still.
+    row("grey, grey profile of gamma 1.8", "grey-18.png",
+        encoded(tagged(greyImage, QColorSpace::fromIccProfile(IccProfile::grey(1.8))), "png"),
+        qRgb(131, 131, 131), qRgb(119, 119, 119), 1, false);
+}
+
+void tst_ImageLoader::showsColoursInSrgb()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QRgb, red);
+    QFETCH(QRgb, grey);
+    QFETCH(int, tolerance);
+    QFETCH(bool, untouched);
+
+    const QImage file = QImage::fromData(data);
+    QVERIFY(!file.isNull());
+    QCOMPARE(file.colorSpace().isValid(), name != QLatin1String("untagged.png"));
+    const QImage shown = ImageLoader::load(writeFile(name, data)).toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY2(isNear(shown.pixel(redAt), red, tolerance), qPrintable(rgbText(shown.pixel(redAt))));
+    QVERIFY2(isNear(shown.pixel(greyAt), grey, tolerance),
+             qPrintable(rgbText(shown.pixel(greyAt))));
+    if (untouched)
+        QCOMPARE(pixelsOf(shown), pixelsOf(file));
+    if (file.isGrayscale())
+        QVERIFY2(shown.isGrayscale(), "a grey image stays grey");
 }
 
 void tst_ImageLoader::refusesSizeBombAtOnce()

@@ -6,6 +6,7 @@
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
 #include "output/pdfexporter.h"
+#include "pdfpagelabelreader.h"
 #include "popplerpdf.h"
 #include "support/chatimage.h"
 #include "support/comicimage.h"
@@ -15,6 +16,7 @@
 #include "widgets/aboutdialog.h"
 #include "widgets/popup.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -146,6 +148,25 @@ QImage joinedPages(const PopplerPdf &pdf)
         top += page.height();
     }
     return joined;
+}
+
+/** \a image as it looks on white paper: each colour weighed by its alpha against white. */
+QImage onWhite(const QImage &image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage paper(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = source.pixel(x, y);
+            const int alpha = qAlpha(pixel);
+            const auto blend = [alpha](int c) {
+                return (c * alpha + 255 * (255 - alpha) + 127) / 255;
+            };
+            paper.setPixel(x, y,
+                           qRgb(blend(qRed(pixel)), blend(qGreen(pixel)), blend(qBlue(pixel))));
+        }
+    }
+    return paper;
 }
 
 /** The largest difference of any channel where a pixel is seen, and of the alpha. */
@@ -316,6 +337,12 @@ private slots:
     void aboutTextStatesTheResolution();
     void sameImagesAsOneThreadExport_data();
     void sameImagesAsOneThreadExport();
+    void pdfShowsTheImageColours_data();
+    void pdfShowsTheImageColours();
+    void transparentPagesMeetWithoutSeam_data();
+    void transparentPagesMeetWithoutSeam();
+    void pagesAreNumberedFromOne_data();
+    void pagesAreNumberedFromOne();
     void successReplacesFileAndNamesIt();
     void pdfNamesImageAndProgram_data();
     void pdfNamesImageAndProgram();
@@ -342,8 +369,8 @@ private slots:
 
 private:
     /**
-     * A window showing 60000 rows of text, 43 sheets of 1000 x 1428 px. With an alpha
-     * channel its bands are encoded by Qt, on the drawing thread, as slowly as a far longer
+     * A window showing 60000 rows of coloured noise, 43 sheets of 1000 x 1428 px. In 24-bit
+     * pixels its bands are encoded by Qt, on the drawing thread, as slowly as a far longer
      * screenshot takes on all cores.
      */
     static std::unique_ptr<MainWindow> openSlowDocument();
@@ -536,10 +563,12 @@ void tst_PdfExporter::everyFormatComesOutRight()
     const QString pdfPath = outputDir + QStringLiteral("/image.pdf");
     QVERIFY(window.exportPdf(pdfPath));
 
-    // Snapping moves the two breaks into the gaps, the second to row 400.4.
+    // Snapping moves the two breaks into the gaps, the second to row 400.4. Transparent pixels
+    // go in as they look on the sheet, on white.
     const PopplerPdf pdf(pdfPath);
     QCOMPARE(pdf.imageSizes(), (QList<QSize> {QSize(140, 176), QSize(140, 224), QSize(140, 100)}));
-    const int difference = largestVisibleDifference(joinedPages(pdf), QImage(path));
+    QVERIFY(pdf.images(QStringLiteral("smask")).isEmpty());
+    const int difference = largestVisibleDifference(joinedPages(pdf), onWhite(QImage(path)));
     QVERIFY2(difference >= 0 && difference <= tolerance, qPrintable(QString::number(difference)));
 }
 
@@ -808,6 +837,144 @@ void tst_PdfExporter::sameImagesAsOneThreadExport()
     }
 }
 
+void tst_PdfExporter::pdfShowsTheImageColours_data()
+{
+    QTest::addColumn<QColorSpace>("colourSpace");
+    // What a viewer shows where the file holds 200/60/40.
+    QTest::addColumn<QRgb>("red");
+
+    QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb) << qRgb(231, 57, 34);
+    QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << qRgb(217, 42, 23);
+    QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << qRgb(200, 60, 40);
+    QTest::newRow("untagged") << QColorSpace() << qRgb(200, 60, 40);
+}
+
+void tst_PdfExporter::pdfShowsTheImageColours()
+{
+    QFETCH(QColorSpace, colourSpace);
+    QFETCH(QRgb, red);
+
+    // Two pages of text lines with a red block on the first.
+    QImage image(QImage(imagePath).convertToFormat(QImage::Format_RGB32).copy(0, 0, 700, 2000));
+    QPainter(&image).fillRect(100, 100, 500, 200, QColor(200, 60, 40));
+    image.setColorSpace(colourSpace);
+    const QString png = outputDir + QStringLiteral("/tagged.png");
+    QVERIFY(image.save(png));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.loadImage(png);
+    const QString path = outputDir + QStringLiteral("/tagged.pdf");
+    QVERIFY(window.exportPdf(path));
+
+    const PopplerPdf pdf(path);
+    const QList<QImage> pages = pdf.images();
+    QCOMPARE(pages.size(), 2);
+    const QRgb shown = pages.first().pixel(300, 200);
+    QVERIFY2(std::abs(qRed(shown) - qRed(red)) <= 1 && std::abs(qGreen(shown) - qGreen(red)) <= 1
+                     && std::abs(qBlue(shown) - qBlue(red)) <= 1,
+             qPrintable(QStringLiteral("%1/%2/%3")
+                                .arg(qRed(shown))
+                                .arg(qGreen(shown))
+                                .arg(qBlue(shown))));
+    // White paper stays white, and an sRGB or untagged image goes in exactly as it is.
+    QCOMPARE(pages.first().pixel(5, 5), qRgb(255, 255, 255));
+    if (red == qRgb(200, 60, 40))
+        QVERIFY(pagesShowTheImage(pdf, QImage(png), QStringLiteral("image")));
+}
+
+void tst_PdfExporter::transparentPagesMeetWithoutSeam_data()
+{
+    QTest::addColumn<bool>("printed");
+
+    QTest::newRow("exported") << false;
+    // Drawn as the print command draws, with Qt's own encoding.
+    QTest::newRow("printed") << true;
+}
+
+void tst_PdfExporter::transparentPagesMeetWithoutSeam()
+{
+    QFETCH(bool, printed);
+
+    // Half-transparent blue throughout: the four-up sheets stack two pages in each column.
+    QImage image(700, 4000, QImage::Format_ARGB32);
+    image.fill(qRgba(40, 90, 200, 128));
+    const QString png = outputDir + QStringLiteral("/translucent.png");
+    QVERIFY(image.save(png));
+    MainWindow window;
+    window.setAutoPage(false);
+    window.loadImage(png);
+    window.onTwoColsClicked();
+    const QString path = outputDir + QStringLiteral("/translucent.pdf");
+    if (printed)
+        exportOnOneThread(window, path);
+    else
+        QVERIFY(window.exportPdf(path));
+
+    // Down the middle of the left column, the pages show one even colour from the top of the
+    // first to the bottom of the second, the rows where they meet included: the blue on white,
+    // whose green is (90 x 128 + 255 x 127) / 255 = 172.
+    const QImage page = PopplerPdf(path).renderPage(1, 100);
+    const int x = page.width() / 4;
+    QList<int> column;
+    for (int y = 0; y < page.height(); ++y) {
+        if (page.pixel(x, y) != qRgb(255, 255, 255))
+            column << qGreen(page.pixel(x, y));
+    }
+    // The rows at the pages' outer edges are only partly covered.
+    QVERIFY(column.size() > 100);
+    const QList<int> inside = column.mid(2, column.size() - 4);
+    const auto [darkest, lightest] = std::minmax_element(inside.begin(), inside.end());
+    QVERIFY2(*darkest >= 170 && *lightest <= 174,
+             qPrintable(QStringLiteral("green from %1 to %2").arg(*darkest).arg(*lightest)));
+}
+
+void tst_PdfExporter::pagesAreNumberedFromOne_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("single layout") << QStringLiteral("single") << 9;
+    QTest::newRow("four-up layout") << QStringLiteral("four-up") << 3;
+    // Nothing drawn as a band: Qt's file goes out with no band put in its place.
+    QTest::newRow("pages Qt encodes itself") << QStringLiteral("direct") << 2;
+}
+
+void tst_PdfExporter::pagesAreNumberedFromOne()
+{
+    QFETCH(QString, way);
+    QFETCH(int, pages);
+
+    const QString path = outputDir + QStringLiteral("/numbered.pdf");
+    if (way == QLatin1String("direct")) {
+        QImage grey(300, 400, QImage::Format_Grayscale8);
+        grey.fill(90);
+        const PdfExporter exporter(
+                [&grey, pages](QPainter &painter, PdfBandPrinter &printer) {
+                    for (int page = 0; page < pages; ++page) {
+                        if (page > 0)
+                            printer.newPage();
+                        painter.drawImage(QPoint(0, 0), grey);
+                    }
+                    return true;
+                },
+                QStringLiteral("direct"));
+        QVERIFY(exporter.write(path));
+        QCOMPARE(PopplerPdf(path).information(QStringLiteral("Title")), QStringLiteral("direct"));
+        QCOMPARE(PopplerPdf(path).information(QStringLiteral("Creator")),
+                 QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
+    } else {
+        const auto window = openDocument();
+        if (way == QLatin1String("four-up"))
+            window->onTwoColsClicked();
+        QVERIFY(window->exportPdf(path));
+    }
+
+    QStringList numbers;
+    for (int page = 1; page <= pages; ++page)
+        numbers << QString::number(page);
+    QCOMPARE(PdfPageLabelReader::labelsOf(path), numbers);
+}
+
 void tst_PdfExporter::successReplacesFileAndNamesIt()
 {
     const auto window = openDocument();
@@ -828,8 +995,7 @@ void tst_PdfExporter::pdfNamesImageAndProgram_data()
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<QString>("title");
 
-    // Opaque pages reach the file through band substitution, transparent ones as Qt wrote
-    // them: the information must survive both.
+    // Transparent pages go in on white, through the same band substitution as opaque ones.
     QTest::newRow("Chinese name with a space")
             << QStringLiteral("长图 截屏.png") << false << QStringLiteral("长图 截屏");
     QTest::newRow("two dots") << QStringLiteral("a.b.png") << false << QStringLiteral("a.b");
@@ -854,7 +1020,7 @@ void tst_PdfExporter::pdfNamesImageAndProgram()
     QVERIFY(window.exportPdf(path));
 
     const PopplerPdf pdf(path);
-    QCOMPARE(!pdf.images(QStringLiteral("smask")).isEmpty(), transparent);
+    QVERIFY(pdf.images(QStringLiteral("smask")).isEmpty());
     QCOMPARE(pdf.information(QStringLiteral("Title")), title);
     QCOMPARE(pdf.information(QStringLiteral("Creator")),
              QStringLiteral("澜栩长图阅读器 %1").arg(QLatin1String(appVersion)));
@@ -1002,16 +1168,20 @@ void tst_PdfExporter::stoppedJobWritesNothing()
 
 std::unique_ptr<MainWindow> tst_PdfExporter::openSlowDocument()
 {
-    QImage image(1000, 60000, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    image.setPixel(0, 0, qRgba(255, 255, 255, 128));
-    QPainter painter(&image);
-    for (int y = 40; y < image.height() - 40; y += 30)
-        painter.fillRect(40, y, 300 + (y * 7) % 600, 12, QColor(47, 79, 111));
-    painter.end();
+    // Pairs of random pixels: flat enough to be stored losslessly, and hard to compress.
+    QImage image(1000, 60000, QImage::Format_RGB888);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *pixel = image.scanLine(y);
+        for (int x = 0; x < image.width(); x += 2, pixel += 6) {
+            const quint32 colour = random.generate();
+            for (int i = 0; i < 6; ++i)
+                pixel[i] = uchar(colour >> (8 * (i % 3)));
+        }
+    }
     auto window = std::make_unique<MainWindow>();
     window->setAutoPage(false);
-    window->document()->setImage(QPixmap::fromImage(std::move(image)));
+    window->document()->setImage(QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
     return window;
 }
 
