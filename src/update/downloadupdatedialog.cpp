@@ -118,7 +118,11 @@ void DownloadUpdateDialog::setupUi()
             styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
     fileSizeLabel = styledLabel(tr("文件大小：%1").arg(sizeText), bodyTextStyle, this);
-    md5Label = styledLabel(tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5)),
+    // The stronger checksum is the one worth showing when the release gives it.
+    md5Label = styledLabel(info.checksumSHA256.isEmpty()
+                                   ? tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5))
+                                   : tr("SHA-256校验：%1")
+                                             .arg(checksumDisplayText(info.checksumSHA256)),
                            checksumStyle, this);
     auto *notesTitleLabel = styledLabel(tr("更新内容："),
                                         QStringLiteral("font-size: 13pt; font-weight: 500; "
@@ -273,7 +277,7 @@ QString DownloadUpdateDialog::formatSpeed(qint64 bytesPerSecond)
 
 bool DownloadUpdateDialog::verifyChecksum(const QString &md5, const QString &expected)
 {
-    return !expected.isEmpty() && expected.toLower() == md5;
+    return InstallerDigests::matches(md5, expected);
 }
 
 void DownloadUpdateDialog::onUpdateClicked()
@@ -390,12 +394,14 @@ void DownloadUpdateDialog::setDownloadFileSize(qlonglong bytes)
     fileSizeLabel->setText(tr("文件大小：%1").arg(formatFileSize(bytes)));
 }
 
-void DownloadUpdateDialog::onDownloadFinished(const QString &filePath, const QString &md5)
+void DownloadUpdateDialog::onDownloadFinished(const QString &filePath,
+                                              const InstallerDigests &digests)
 {
     isDownloading = false;
     downloadFinished = true;
     downloadedFilePath = filePath;
-    checksumVerified = verifyChecksum(md5, info.checksumMD5);
+    checksumVerdict = digests.verdict(info.checksumSHA256, info.checksumMD5);
+    checksumVerified = checksumVerdict == InstallerDigests::Verdict::Verified;
     showDownloadResult();
     stopTimers();
 }
@@ -403,21 +409,7 @@ void DownloadUpdateDialog::onDownloadFinished(const QString &filePath, const QSt
 void DownloadUpdateDialog::showDownloadResult()
 {
     speedLabel->hide();
-    if (checksumVerified) {
-        statusLabel->setText(tr("下载完成，校验通过！"));
-        md5Label->setText(tr("MD5校验：通过 ✓"));
-        md5Label->setStyleSheet(checksumPassedStyle);
-    } else if (info.checksumMD5.isEmpty()) {
-        // Without an expected checksum the file cannot be trusted, so it is never offered
-        // for installing.
-        statusLabel->setText(tr("下载完成，但未提供校验信息，无法验证！"));
-        md5Label->setText(tr("MD5校验：无校验信息 ✗"));
-        md5Label->setStyleSheet(checksumFailedStyle);
-    } else {
-        statusLabel->setText(tr("下载完成，但校验失败！"));
-        md5Label->setText(tr("MD5校验：失败 ✗"));
-        md5Label->setStyleSheet(checksumFailedStyle);
-    }
+    showChecksumResult();
     // A file that failed its check is not kept: there is nothing to show in the folder.
     const bool kept = !downloadedFilePath.isEmpty();
     fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(downloadedFilePath)
@@ -438,7 +430,7 @@ void DownloadUpdateDialog::showDownloadResult()
         closeButton->setText(tr("关闭"));
         closeButton->setObjectName(QString());
         // Downloading the same unchecked file again can never verify it.
-        if (info.checksumMD5.isEmpty()) {
+        if (checksumVerdict == InstallerDigests::Verdict::NothingToCheck) {
             setHighlighted(updateNowButton, false);
             setHighlighted(openFolderButton, true);
         }
@@ -446,6 +438,32 @@ void DownloadUpdateDialog::showDownloadResult()
     // The #primaryButton rules follow the object name only after a re-polish.
     closeButton->style()->unpolish(closeButton);
     closeButton->style()->polish(closeButton);
+}
+
+void DownloadUpdateDialog::showChecksumResult()
+{
+    md5Label->setStyleSheet(checksumVerified ? checksumPassedStyle : checksumFailedStyle);
+    switch (checksumVerdict) {
+    case InstallerDigests::Verdict::Verified:
+        statusLabel->setText(tr("下载完成，校验通过！"));
+        md5Label->setText(info.checksumSHA256.isEmpty() ? tr("MD5校验：通过 ✓")
+                                                        : tr("SHA-256校验：通过 ✓"));
+        return;
+    case InstallerDigests::Verdict::Sha256Mismatch:
+        statusLabel->setText(tr("下载完成，但校验失败！"));
+        md5Label->setText(tr("SHA-256校验：失败 ✗"));
+        return;
+    case InstallerDigests::Verdict::Md5Mismatch:
+        statusLabel->setText(tr("下载完成，但校验失败！"));
+        md5Label->setText(tr("MD5校验：失败 ✗"));
+        return;
+    case InstallerDigests::Verdict::NothingToCheck:
+        // Without an expected checksum the file cannot be trusted, so it is never offered
+        // for installing.
+        statusLabel->setText(tr("下载完成，但未提供校验信息，无法验证！"));
+        md5Label->setText(tr("MD5校验：无校验信息 ✗"));
+        return;
+    }
 }
 
 void DownloadUpdateDialog::setHighlighted(QPushButton *button, bool highlighted)

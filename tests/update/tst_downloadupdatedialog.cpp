@@ -49,12 +49,14 @@ private slots:
     void verifiedDownloadInstalls();
     void mismatchOffersDownloadAgain();
     void missingChecksumIsNeverInstalled();
+    void sha256DecidesFirst_data();
+    void sha256DecidesFirst();
     void skipWritesTheWorkingFolderIni();
 
 private:
     /** A file with known contents in the test's folder; its MD5 is in installerMd5. */
     QString writeInstaller();
-    static VersionInfo offerOf(const QString &checksum);
+    static VersionInfo offerOf(const QString &checksum, const QString &sha256 = QString());
     /** Which buttons are visible and what they say, as one comparable text. */
     static QString buttonLook(const DownloadUpdateDialog &dialog);
 
@@ -62,6 +64,9 @@ private:
     std::unique_ptr<UrlRecorder> shell;
     const QByteArray installer = QByteArray("MZ installer body ").repeated(1000);
     QString installerMd5;
+    QString installerSha256;
+    /** The checksums of installer, as a download of it reports them. */
+    InstallerDigests digests;
 };
 
 void tst_DownloadUpdateDialog::initTestCase()
@@ -70,6 +75,9 @@ void tst_DownloadUpdateDialog::initTestCase()
     shell = std::make_unique<UrlRecorder>();
     installerMd5 = QString::fromLatin1(
             QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
+    installerSha256 = QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+    digests = {installerMd5, installerSha256};
 }
 
 void tst_DownloadUpdateDialog::init()
@@ -86,10 +94,10 @@ QString tst_DownloadUpdateDialog::writeInstaller()
     return path;
 }
 
-VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum)
+VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum, const QString &sha256)
 {
     return {QStringLiteral("2.8.0"), QStringLiteral("• Faster paging"), QStringLiteral("12 MB"),
-            checksum};
+            checksum, sha256};
 }
 
 QString tst_DownloadUpdateDialog::buttonLook(const DownloadUpdateDialog &dialog)
@@ -246,7 +254,7 @@ void tst_DownloadUpdateDialog::offer()
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(dialog.fileLocationLabel->isHidden());
 
-    DownloadUpdateDialog sizeless({QStringLiteral("2.8.0"), QString(), QString(), QString()});
+    DownloadUpdateDialog sizeless({QStringLiteral("2.8.0"), QString(), QString(), QString(), QString()});
     QCOMPARE(sizeless.fileSizeLabel->text(), QStringLiteral("文件大小：计算中..."));
 }
 
@@ -344,7 +352,7 @@ void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
     DownloadUpdateDialog dialog(offerOf(installerMd5.toUpper()));
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，校验通过！"));
@@ -372,7 +380,7 @@ void tst_DownloadUpdateDialog::mismatchOffersDownloadAgain()
     QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但校验失败！"));
@@ -402,7 +410,7 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     const QString path = writeInstaller();
     DownloadUpdateDialog dialog(offerOf(QString()));
     dialog.updateNowButton->click();
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但未提供校验信息，无法验证！"));
@@ -425,6 +433,59 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     QVERIFY(dialog.updateNowButton->isDefault());
     QCOMPARE(dialog.updateNowButton->objectName(), QStringLiteral("primaryButton"));
     QVERIFY(dialog.openFolderButton->objectName().isEmpty());
+}
+
+void tst_DownloadUpdateDialog::sha256DecidesFirst_data()
+{
+    QTest::addColumn<QString>("sha256");
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<QString>("result");
+
+    const QString otherSha256(64, QLatin1Char('0'));
+    const QString otherMd5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
+    QTest::newRow("both match") << installerSha256 << installerMd5
+                                << "SHA-256校验：" + installerSha256.left(8) + "..."
+                                           + installerSha256.right(8)
+                                << true << "SHA-256校验：通过 ✓";
+    QTest::newRow("SHA-256 alone, upper case")
+            << installerSha256.toUpper() << "" << "SHA-256校验：" + installerSha256.toUpper().left(8)
+                    + "..." + installerSha256.toUpper().right(8)
+            << true << "SHA-256校验：通过 ✓";
+    QTest::newRow("SHA-256 fails though MD5 matches")
+            << otherSha256 << installerMd5 << "SHA-256校验：00000000...00000000" << false
+            << "SHA-256校验：失败 ✗";
+    QTest::newRow("MD5 fails after SHA-256 matches")
+            << installerSha256 << otherMd5 << "SHA-256校验：" + installerSha256.left(8) + "..."
+                    + installerSha256.right(8)
+            << false << "MD5校验：失败 ✗";
+    QTest::newRow("SHA-256 with a trailing space")
+            << installerSha256 + " " << installerMd5 << "SHA-256校验：" + installerSha256.left(8)
+                    + "..." + installerSha256.right(7) + " "
+            << false << "SHA-256校验：失败 ✗";
+}
+
+void tst_DownloadUpdateDialog::sha256DecidesFirst()
+{
+    QFETCH(QString, sha256);
+    QFETCH(QString, md5);
+    QFETCH(bool, verified);
+    const QString path = writeInstaller();
+    DownloadUpdateDialog dialog(offerOf(md5, sha256));
+    QTEST(dialog.md5Label->text(), "offered");
+    dialog.updateNowButton->click();
+    dialog.onDownloadFinished(verified ? path : QString(), digests);
+
+    QCOMPARE(dialog.checksumVerified, verified);
+    QTEST(dialog.md5Label->text(), "result");
+    QCOMPARE(dialog.statusLabel->text(),
+             verified ? QStringLiteral("下载完成，校验通过！") : QStringLiteral("下载完成，但校验失败！"));
+    QCOMPARE(buttonLook(dialog),
+             verified ? QStringLiteral("打开文件夹|安装更新") : QStringLiteral("重新下载|关闭"));
+    dialog.closeButton->click();
+    QCOMPARE(shell->urls,
+             verified ? QList<QUrl> {QUrl::fromLocalFile(path)} : QList<QUrl>());
 }
 
 void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
