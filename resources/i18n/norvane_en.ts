@@ -208,4 +208,19 @@
         <translation>The server answered %1 %2</translation>
     </message>
 </context>
+<context>
+    <name>DownloadUpdateDialog</name>
+    <message>
+        <source>SHA-256校验：%1</source>
+        <translation>SHA-256 check: %1</translation>
+    </message>
+    <message>
+        <source>SHA-256校验：通过 ✓</source>
+        <translation>SHA-256 check: passed ✓</translation>
+    </message>
+    <message>
+        <source>SHA-256校验：失败 ✗</source>
+        <translation>SHA-256 check: failed ✗</translation>
+    </message>
+</context>
 </TS>

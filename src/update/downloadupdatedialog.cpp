@@ -57,6 +57,21 @@ const QString primaryButtonName = QStringLiteral("primaryButton");
 constexpr qsizetype changeLogLimit = 300;
 constexpr qsizetype changeLogLineLimit = 50;
 
+/** \a text with a break opportunity after every character, so that a word-wrapped label
+    can break a path with no blank in it wherever the line ends, instead of cutting it off. */
+QString breakableAnywhere(const QString &text)
+{
+    constexpr QChar zeroWidthSpace(0x200B);
+    QString result;
+    result.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (!text.at(i).isHighSurrogate())
+            result += zeroWidthSpace;
+    }
+    return result;
+}
+
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -124,12 +139,12 @@ void DownloadUpdateDialog::setupUi()
                                    : tr("SHA-256校验：%1")
                                              .arg(checksumDisplayText(info.checksumSHA256)),
                            checksumStyle, this);
-    auto *notesTitleLabel = styledLabel(tr("更新内容："),
+    notesTitleLabel = styledLabel(tr("更新内容："),
                                         QStringLiteral("font-size: 13pt; font-weight: 500; "
                                                        "color: #1d1d1f; margin-bottom: 8px;"),
                                         this);
 
-    auto *notesArea = new QScrollArea(this);
+    notesArea = new QScrollArea(this);
     notesArea->setWidgetResizable(true);
     notesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     notesArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -153,6 +168,9 @@ void DownloadUpdateDialog::setupUi()
     progressLayout = new QHBoxLayout(progressContainer);
     progressLayout->setContentsMargins(0, 16, 0, 8);
     progressContainer->setStyleSheet(progressAreaStyle);
+    // The area's style pads and frames every widget in it: given less than its full height,
+    // the percentage is cut off.
+    progressContainer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     progressBar = new QProgressBar(progressContainer);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
@@ -170,7 +188,10 @@ void DownloadUpdateDialog::setupUi()
                               this);
     speedLabel = styledLabel(QString(), QStringLiteral("font-size: 13pt; color: #8e8e93;"), this);
     speedLabel->hide();
-    statusLayout->addWidget(statusLabel);
+    // The speed keeps its width; a status or an error too long for the rest of the row wraps.
+    statusLabel->setWordWrap(true);
+    speedLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    statusLayout->addWidget(statusLabel, 1);
     statusLayout->addStretch();
     statusLayout->addWidget(speedLabel);
 
@@ -207,6 +228,8 @@ void DownloadUpdateDialog::setupUi()
     mainLayout->addWidget(progressContainer);
     mainLayout->addLayout(statusLayout);
     mainLayout->addWidget(fileLocationLabel);
+    // Room left over goes above the buttons rather than between the lines of text.
+    mainLayout->addStretch();
     mainLayout->addLayout(buttonLayout);
     progressContainer->hide();
 
@@ -333,6 +356,12 @@ void DownloadUpdateDialog::openDownloadFolder()
 
 void DownloadUpdateDialog::enterDownloadingState()
 {
+    // The progress area and later the saved file's place take the change log's room: the
+    // dialog keeps its size, and all of them together would not fit in it.
+    notesTitleLabel->hide();
+    notesArea->hide();
+    // A new transfer has saved nothing yet; the place of an earlier one is no longer news.
+    fileLocationLabel->hide();
     setHighlighted(openFolderButton, false);
     setHighlighted(updateNowButton, true);
     progressLayout->parentWidget()->show();
@@ -412,7 +441,7 @@ void DownloadUpdateDialog::showDownloadResult()
     showChecksumResult();
     // A file that failed its check is not kept: there is nothing to show in the folder.
     const bool kept = !downloadedFilePath.isEmpty();
-    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(downloadedFilePath)
+    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(breakableAnywhere(downloadedFilePath))
                                     : tr("未通过校验的文件已删除。"));
     fileLocationLabel->show();
 
@@ -484,6 +513,8 @@ void DownloadUpdateDialog::onDownloadError(const QString &error)
 void DownloadUpdateDialog::showDownloadError(const QString &error)
 {
     statusLabel->setText(tr("下载失败：%1").arg(error));
+    // A failed transfer has no speed, and the error needs the whole row.
+    speedLabel->hide();
     updateNowButton->setText(tr("重试"));
     updateNowButton->show();
     skipVersionButton->hide();

@@ -10,6 +10,7 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 
@@ -82,6 +83,8 @@ private:
     QLabel *titleLabel = nullptr;
     QLabel *availableLabel = nullptr;
     QLabel *notesLabel = nullptr;
+    QLabel *notesTitleLabel = nullptr;
+    QScrollArea *notesArea = nullptr;
     QLabel *fileSizeLabel = nullptr;
     QLabel *md5Label = nullptr;
     QLabel *statusLabel = nullptr;

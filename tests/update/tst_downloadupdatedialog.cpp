@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -52,6 +54,8 @@ private slots:
     void sha256DecidesFirst_data();
     void sha256DecidesFirst();
     void skipWritesTheWorkingFolderIni();
+    void textsAreShownWhole_data();
+    void textsAreShownWhole();
 
 private:
     /** A file with known contents in the test's folder; its MD5 is in installerMd5. */
@@ -358,7 +362,9 @@ void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，校验通过！"));
     QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：通过 ✓"));
     QVERIFY(dialog.md5Label->styleSheet().contains(QStringLiteral("#28a745")));
-    QCOMPARE(dialog.fileLocationLabel->text(), QStringLiteral("文件位置：") + path);
+    // Breakable anywhere, so that a long path wraps instead of running off the dialog.
+    QCOMPARE(dialog.fileLocationLabel->text().remove(QChar(0x200B)),
+             QStringLiteral("文件位置：") + path);
     QVERIFY(!dialog.fileLocationLabel->isHidden());
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(!dialog.progressTimer->isActive());
@@ -503,6 +509,115 @@ void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
     const QSettings ini(work + QStringLiteral("/user.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("update/skippedVersion")).toString(),
              QStringLiteral("2.8.0"));
+}
+
+namespace {
+
+/** The labels of \a dialog that show less than their whole text, and the visible parts of
+    it that overlap, each by what it shows. */
+QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notesLabel)
+{
+    QStringList clipped;
+    QList<const QWidget *> parts;
+    for (const QWidget *part : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (part->isVisibleTo(&dialog))
+            parts.append(part);
+    }
+    const auto name = [](const QWidget *widget) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        return label ? label->text() : QString::fromLatin1(widget->metaObject()->className());
+    };
+    for (const QWidget *part : parts) {
+        if (!dialog.rect().contains(part->geometry()))
+            clipped.append(name(part) + QStringLiteral(" (outside the dialog)"));
+        for (const QWidget *other : parts) {
+            if (other != part && part->y() <= other->y() && part->geometry().intersects(other->geometry()))
+                clipped.append(name(part) + QStringLiteral(" (overlaps ") + name(other) + ')');
+        }
+    }
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&dialog))
+            continue;
+        // The change log scrolls: all of it must be reachable, not all of it in view.
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : label->sizeHint().height();
+        const bool fits = label->height() >= needed
+                && (label->wordWrap() || label->width() >= label->sizeHint().width());
+        if (!fits)
+            clipped.append(QStringLiteral("%1 (%2x%3, needs %4x%5)")
+                                   .arg(label->text())
+                                   .arg(label->width())
+                                   .arg(label->height())
+                                   .arg(label->sizeHint().width())
+                                   .arg(needed));
+        if (label == notesLabel) {
+            const auto *area = qobject_cast<const QScrollArea *>(
+                    label->parentWidget()->parentWidget());
+            if (area->verticalScrollBar()->maximum() + area->viewport()->height() < needed)
+                clipped.append(label->text() + QStringLiteral(" (cannot be scrolled to its end)"));
+        }
+    }
+    return clipped;
+}
+
+} // namespace
+
+void tst_DownloadUpdateDialog::textsAreShownWhole_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("state");
+
+    const QString shortLog = QStringLiteral("• Faster paging");
+    const QString longLog = QStringLiteral(
+            "• 更快的分页\n• 更小的PDF文件，导出速度提升\n"
+            "• 修复了打印时页码错位的问题，以及一些其他的小问题和改进之处，还有更多\n"
+            "• Breaks snap to the quiet rows between speech bubbles\n• 最后一行：新增英文界面");
+    QTest::newRow("offer, built-in change log") << "" << "offer";
+    QTest::newRow("offer, one line") << shortLog << "offer";
+    QTest::newRow("offer, a change log that scrolls") << longLog << "offer";
+    QTest::newRow("offer, 300 characters") << QString(300, QChar(0x6587)) << "offer";
+    QTest::newRow("downloading a gigabyte") << longLog << "downloading";
+    QTest::newRow("saved at a long path") << longLog << "saved";
+    QTest::newRow("long error") << longLog << "failed";
+    QTest::newRow("long error after a failed check") << longLog << "failed again";
+}
+
+void tst_DownloadUpdateDialog::textsAreShownWhole()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, state);
+    VersionInfo offer = offerOf(installerMd5);
+    offer.updateLog = log;
+    DownloadUpdateDialog dialog(offer);
+    if (state != QLatin1String("offer")) {
+        dialog.updateNowButton->click();
+        dialog.onDownloadProgress(99, 1073741000, 1073741823);
+        dialog.speedLabel->setText(QStringLiteral("下载速度：1023.9 KB/s"));
+    }
+    if (state == QLatin1String("saved")) {
+        const QString folder = QStringLiteral("/home/somebody-with-a-long-name/下载/Pagivo 更新");
+        dialog.onDownloadFinished(folder + QStringLiteral("/Pagivo_2.8.0_with_a_name_longer_than"
+                                                          "_any_line_of_the_dialog_amd64.deb"),
+                                  digests);
+    }
+    if (state == QLatin1String("failed again")) {
+        dialog.onDownloadFinished(QString(), {QStringLiteral("0"), QStringLiteral("0")});
+        dialog.updateNowButton->click();
+        dialog.onDownloadProgress(40, 400, 1000);
+    }
+    if (state.startsWith(QLatin1String("failed")))
+        dialog.onDownloadError(QStringLiteral("SSL handshake failed: The certificate has expired, "
+                                              "and the host name did not match any of the valid "
+                                              "hosts for this certificate"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // At 96 dpi, the screen of the offscreen platform.
+    QCOMPARE(dialog.size(), QSize(480, 580));
+    const QStringList clipped = clippedTexts(dialog, dialog.notesLabel);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+    if (state == QLatin1String("saved"))
+        QVERIFY(dialog.fileLocationLabel->text().remove(QChar(0x200B)).endsWith(
+                QStringLiteral("_amd64.deb")));
 }
 
 QTEST_MAIN(tst_DownloadUpdateDialog)
