@@ -134,15 +134,15 @@ void DownloadUpdateDialog::setupUi()
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
     fileSizeLabel = styledLabel(tr("文件大小：%1").arg(sizeText), bodyTextStyle, this);
     // The stronger checksum is the one worth showing when the release gives it.
-    md5Label = styledLabel(info.checksumSHA256.isEmpty()
-                                   ? tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5))
-                                   : tr("SHA-256校验：%1")
-                                             .arg(checksumDisplayText(info.checksumSHA256)),
-                           checksumStyle, this);
+    md5Label = styledLabel(
+            info.checksumSHA256.isEmpty()
+                    ? tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5))
+                    : tr("SHA-256校验：%1").arg(checksumDisplayText(info.checksumSHA256)),
+            checksumStyle, this);
     notesTitleLabel = styledLabel(tr("更新内容："),
-                                        QStringLiteral("font-size: 13pt; font-weight: 500; "
-                                                       "color: #1d1d1f; margin-bottom: 8px;"),
-                                        this);
+                                  QStringLiteral("font-size: 13pt; font-weight: 500; "
+                                                 "color: #1d1d1f; margin-bottom: 8px;"),
+                                  this);
 
     notesArea = new QScrollArea(this);
     notesArea->setWidgetResizable(true);

@@ -19,9 +19,9 @@ class QSaveFile;
  * as they arrive and through its checksums on the way, so memory stays flat whatever the size.
  * The file takes its name only once the transfer has ended cleanly and its checksums are the
  * expected ones; until then a file already at that name stays as it was. A saved file is never
- * executable outside Windows: it is a package for the desktop to open, not a program to run. A paused transfer continues
- * with an HTTP range request where the server announced that it serves ranges, and starts the
- * file again otherwise.
+ * executable outside Windows: it is a package for the desktop to open, not a program to run. A
+ * paused transfer continues with an HTTP range request where the server announced that it serves
+ * ranges, and starts the file again otherwise.
  */
 class InstallerDownload : public QObject
 {

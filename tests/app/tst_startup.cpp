@@ -33,8 +33,8 @@ private:
      * the manifest (start-up is done by then), lets it run \a runOnMs longer and stops it;
      * the host answers with \a manifest.
      */
-    static StartUp startUp(const QByteArray &userIni, const QString &manifestPath,
-                           int runOnMs = 0, const QByteArray &manifest = "{}");
+    static StartUp startUp(const QByteArray &userIni, const QString &manifestPath, int runOnMs = 0,
+                           const QByteArray &manifest = "{}");
 };
 
 void tst_Startup::manifestLanguage_data()

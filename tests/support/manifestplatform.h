@@ -17,7 +17,7 @@ public:
     static QString otherName()
     {
         return name() == QLatin1String("linux") ? QStringLiteral("windows")
-                                                 : QStringLiteral("linux");
+                                                : QStringLiteral("linux");
     }
     static QByteArray of(QByteArray manifest)
     {

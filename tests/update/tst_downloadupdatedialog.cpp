@@ -258,7 +258,8 @@ void tst_DownloadUpdateDialog::offer()
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(dialog.fileLocationLabel->isHidden());
 
-    DownloadUpdateDialog sizeless({QStringLiteral("2.8.0"), QString(), QString(), QString(), QString()});
+    DownloadUpdateDialog sizeless(
+            {QStringLiteral("2.8.0"), QString(), QString(), QString(), QString()});
     QCOMPARE(sizeless.fileSizeLabel->text(), QStringLiteral("文件大小：计算中..."));
 }
 
@@ -453,22 +454,22 @@ void tst_DownloadUpdateDialog::sha256DecidesFirst_data()
     const QString otherMd5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
     QTest::newRow("both match") << installerSha256 << installerMd5
                                 << "SHA-256校验：" + installerSha256.left(8) + "..."
-                                           + installerSha256.right(8)
+                    + installerSha256.right(8)
                                 << true << "SHA-256校验：通过 ✓";
-    QTest::newRow("SHA-256 alone, upper case")
-            << installerSha256.toUpper() << "" << "SHA-256校验：" + installerSha256.toUpper().left(8)
-                    + "..." + installerSha256.toUpper().right(8)
-            << true << "SHA-256校验：通过 ✓";
+    QTest::newRow("SHA-256 alone, upper case") << installerSha256.toUpper() << ""
+                                               << "SHA-256校验："
+                    + installerSha256.toUpper().left(8) + "..." + installerSha256.toUpper().right(8)
+                                               << true << "SHA-256校验：通过 ✓";
     QTest::newRow("SHA-256 fails though MD5 matches")
             << otherSha256 << installerMd5 << "SHA-256校验：00000000...00000000" << false
             << "SHA-256校验：失败 ✗";
     QTest::newRow("MD5 fails after SHA-256 matches")
-            << installerSha256 << otherMd5 << "SHA-256校验：" + installerSha256.left(8) + "..."
-                    + installerSha256.right(8)
-            << false << "MD5校验：失败 ✗";
+            << installerSha256 << otherMd5
+            << "SHA-256校验：" + installerSha256.left(8) + "..." + installerSha256.right(8) << false
+            << "MD5校验：失败 ✗";
     QTest::newRow("SHA-256 with a trailing space")
-            << installerSha256 + " " << installerMd5 << "SHA-256校验：" + installerSha256.left(8)
-                    + "..." + installerSha256.right(7) + " "
+            << installerSha256 + " " << installerMd5
+            << "SHA-256校验：" + installerSha256.left(8) + "..." + installerSha256.right(7) + " "
             << false << "SHA-256校验：失败 ✗";
 }
 
@@ -486,12 +487,12 @@ void tst_DownloadUpdateDialog::sha256DecidesFirst()
     QCOMPARE(dialog.checksumVerified, verified);
     QTEST(dialog.md5Label->text(), "result");
     QCOMPARE(dialog.statusLabel->text(),
-             verified ? QStringLiteral("下载完成，校验通过！") : QStringLiteral("下载完成，但校验失败！"));
+             verified ? QStringLiteral("下载完成，校验通过！")
+                      : QStringLiteral("下载完成，但校验失败！"));
     QCOMPARE(buttonLook(dialog),
              verified ? QStringLiteral("打开文件夹|安装更新") : QStringLiteral("重新下载|关闭"));
     dialog.closeButton->click();
-    QCOMPARE(shell->urls,
-             verified ? QList<QUrl> {QUrl::fromLocalFile(path)} : QList<QUrl>());
+    QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(path)} : QList<QUrl>());
 }
 
 void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
@@ -531,7 +532,8 @@ QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notes
         if (!dialog.rect().contains(part->geometry()))
             clipped.append(name(part) + QStringLiteral(" (outside the dialog)"));
         for (const QWidget *other : parts) {
-            if (other != part && part->y() <= other->y() && part->geometry().intersects(other->geometry()))
+            if (other != part && part->y() <= other->y()
+                && part->geometry().intersects(other->geometry()))
                 clipped.append(name(part) + QStringLiteral(" (overlaps ") + name(other) + ')');
         }
     }
@@ -551,8 +553,8 @@ QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notes
                                    .arg(label->sizeHint().width())
                                    .arg(needed));
         if (label == notesLabel) {
-            const auto *area = qobject_cast<const QScrollArea *>(
-                    label->parentWidget()->parentWidget());
+            const auto *area =
+                    qobject_cast<const QScrollArea *>(label->parentWidget()->parentWidget());
             if (area->verticalScrollBar()->maximum() + area->viewport()->height() < needed)
                 clipped.append(label->text() + QStringLiteral(" (cannot be scrolled to its end)"));
         }
@@ -572,7 +574,8 @@ void tst_DownloadUpdateDialog::textsAreShownWhole_data()
             "• 更快的分页\n• 更小的PDF文件，导出速度提升\n"
             "• 修复了打印时页码错位的问题，以及一些其他的小问题和改进之处，还有更多\n"
             "• Breaks snap to the quiet rows between speech bubbles\n• 最后一行：新增英文界面");
-    QTest::newRow("offer, built-in change log") << "" << "offer";
+    QTest::newRow("offer, built-in change log") << ""
+                                                << "offer";
     QTest::newRow("offer, one line") << shortLog << "offer";
     QTest::newRow("offer, a change log that scrolls") << longLog << "offer";
     QTest::newRow("offer, 300 characters") << QString(300, QChar(0x6587)) << "offer";
@@ -596,8 +599,9 @@ void tst_DownloadUpdateDialog::textsAreShownWhole()
     }
     if (state == QLatin1String("saved")) {
         const QString folder = QStringLiteral("/home/somebody-with-a-long-name/下载/Pagivo 更新");
-        dialog.onDownloadFinished(folder + QStringLiteral("/Pagivo_2.8.0_with_a_name_longer_than"
-                                                          "_any_line_of_the_dialog_amd64.deb"),
+        dialog.onDownloadFinished(folder
+                                          + QStringLiteral("/Pagivo_2.8.0_with_a_name_longer_than"
+                                                           "_any_line_of_the_dialog_amd64.deb"),
                                   digests);
     }
     if (state == QLatin1String("failed again")) {
@@ -616,8 +620,9 @@ void tst_DownloadUpdateDialog::textsAreShownWhole()
     const QStringList clipped = clippedTexts(dialog, dialog.notesLabel);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
     if (state == QLatin1String("saved"))
-        QVERIFY(dialog.fileLocationLabel->text().remove(QChar(0x200B)).endsWith(
-                QStringLiteral("_amd64.deb")));
+        QVERIFY(dialog.fileLocationLabel->text()
+                        .remove(QChar(0x200B))
+                        .endsWith(QStringLiteral("_amd64.deb")));
 }
 
 QTEST_MAIN(tst_DownloadUpdateDialog)

@@ -225,9 +225,10 @@ void tst_SimpleUpdater::longFieldsAreCut()
 {
     const QString longLine(900 * 1024, QLatin1Char('9'));
     const QString longNotes(900 * 1024, QLatin1Char('n'));
-    const QJsonObject platform {
-            {"name", ManifestPlatform::name()}, {"md5", longLine}, {"sha256", longLine},
-            {"downloadUrl", "https://x.invalid/"}};
+    const QJsonObject platform {{"name", ManifestPlatform::name()},
+                                {"md5", longLine},
+                                {"sha256", longLine},
+                                {"downloadUrl", "https://x.invalid/"}};
     const QJsonObject entry {{"version", QStringLiteral("2.8.") + longLine},
                              {"title", longLine},
                              {"releaseDate", longLine},

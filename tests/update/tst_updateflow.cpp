@@ -118,7 +118,10 @@ private:
     QString md5(const QByteArray &data) const;
     QString sha256(const QByteArray &data) const;
     /** Where the installer on offer is saved, and where an earlier one may be. */
-    QString earlierInstaller() const { return downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe"); }
+    QString earlierInstaller() const
+    {
+        return downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    }
     /** Puts an installer of the user's own at earlierInstaller(), with \a extra permissions. */
     bool writeEarlierInstaller(QFile::Permissions extra = {}) const;
 
@@ -258,8 +261,7 @@ void tst_UpdateFlow::startupCheckReachesTheIndicator()
                                         "fileSize": 1, "md5": "0", "sha256": "0"},
                                        {"name": "this-platform", "downloadUrl": "%2",
                                         "fileSize": 65536, "md5": "%3", "sha256": "%4"}]}]})")
-                                     .arg(version, installerUrl, md5(installer),
-                                          sha256(installer))
+                                     .arg(version, installerUrl, md5(installer), sha256(installer))
                                      .toUtf8()));
 
     QElapsedTimer sinceStart;
@@ -653,8 +655,9 @@ void tst_UpdateFlow::manifestChecksums()
         dialog.closeButton->click();
     });
 
-    QCOMPARE(shownStatus, verified ? QStringLiteral("下载完成，校验通过！")
-                                   : QStringLiteral("下载完成，但校验失败！"));
+    QCOMPARE(shownStatus,
+             verified ? QStringLiteral("下载完成，校验通过！")
+                      : QStringLiteral("下载完成，但校验失败！"));
     QCOMPARE(savedPath, verified ? earlier : QString());
     // Opened with the desktop's handler, and only once every checksum given has passed.
     QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(earlier)} : QList<QUrl>());
@@ -836,7 +839,9 @@ void tst_UpdateFlow::installerFolder()
     QFETCH(QString, savedIn);
     QVERIFY(QDir(downloadFolder()).removeRecursively());
     const QString temp = home + QStringLiteral("/tmp");
-    const auto makeFile = [](const QString &path) { return QFile(path).open(QIODevice::WriteOnly); };
+    const auto makeFile = [](const QString &path) {
+        return QFile(path).open(QIODevice::WriteOnly);
+    };
     if (downloadsIsAFile)
         QVERIFY(makeFile(downloadFolder()));
     QVERIFY(tempIsAFile ? makeFile(temp) : QDir().mkpath(temp));
@@ -862,8 +867,9 @@ void tst_UpdateFlow::installerFolder()
         QVERIFY(savedPath.isEmpty());
     } else {
         QCOMPARE(shownStatus, QStringLiteral("下载完成，校验通过！"));
-        QCOMPARE(savedPath, (savedIn == QLatin1String("temp") ? temp : downloadFolder())
-                                 + QStringLiteral("/Pagivo_2.8.0.exe"));
+        QCOMPARE(savedPath,
+                 (savedIn == QLatin1String("temp") ? temp : downloadFolder())
+                         + QStringLiteral("/Pagivo_2.8.0.exe"));
         QFile saved(savedPath);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == installer);
