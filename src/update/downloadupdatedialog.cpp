@@ -168,9 +168,6 @@ void DownloadUpdateDialog::setupUi()
     progressLayout = new QHBoxLayout(progressContainer);
     progressLayout->setContentsMargins(0, 16, 0, 8);
     progressContainer->setStyleSheet(progressAreaStyle);
-    // The area's style pads and frames every widget in it: given less than its full height,
-    // the percentage is cut off.
-    progressContainer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     progressBar = new QProgressBar(progressContainer);
     progressBar->setRange(0, 100);
     progressBar->setValue(0);

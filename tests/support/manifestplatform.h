@@ -1,7 +1,5 @@
 #pragma once
 
-#include "update/simpleupdater.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -13,7 +11,15 @@
 class ManifestPlatform
 {
 public:
-    static QString name() { return SimpleUpdater::platformName(); }
+    /** Written out, not asked of the program: the program is what is being tested. */
+    static QString name()
+    {
+#if defined(Q_OS_WIN)
+        return QStringLiteral("windows");
+#else
+        return QStringLiteral("linux");
+#endif
+    }
     static QString otherName()
     {
         return name() == QLatin1String("linux") ? QStringLiteral("windows")
