@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -514,6 +515,25 @@ void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
 
 namespace {
 
+/** The widest line of a word-wrapped \a label as it breaks its text: wider than the label
+    when a run of text has nowhere to break. */
+int widestLine(const QLabel &label)
+{
+    const int width = label.contentsRect().width();
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return qCeil(widest);
+}
+
 /** The labels of \a dialog that show less than their whole text, and the visible parts of
     it that overlap, each by what it shows. */
 QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notesLabel)
@@ -543,14 +563,16 @@ QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notes
         // The change log scrolls: all of it must be reachable, not all of it in view.
         const int needed = label->wordWrap() ? label->heightForWidth(label->width())
                                              : label->sizeHint().height();
+        const int neededWidth = label->wordWrap() ? widestLine(*label) : label->sizeHint().width();
         const bool fits = label->height() >= needed
-                && (label->wordWrap() || label->width() >= label->sizeHint().width());
+                && (label->wordWrap() ? label->contentsRect().width() : label->width())
+                        >= neededWidth;
         if (!fits)
             clipped.append(QStringLiteral("%1 (%2x%3, needs %4x%5)")
                                    .arg(label->text())
                                    .arg(label->width())
                                    .arg(label->height())
-                                   .arg(label->sizeHint().width())
+                                   .arg(neededWidth)
                                    .arg(needed));
         if (label == notesLabel) {
             const auto *area =
