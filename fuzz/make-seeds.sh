@@ -56,22 +56,28 @@ cat > newer-release.json <<'EOF'
   "description": "<ul><li>Smart page breaks</li><li>Faster <b>PDF</b> export</li></ul>",
   "isForced": false,
   "platforms": [{"name": "windows", "downloadUrl": "https://releases.pagivo.invalid/Pagivo_2.8.0.exe",
-    "fileSize": 48234496, "md5": "9e107d9d372bb6826bd81d3542a419d6"}]}]}
+    "fileSize": 48234496, "md5": "9e107d9d372bb6826bd81d3542a419d6"},
+   {"name": "linux", "downloadUrl": "https://releases.pagivo.invalid/pagivo_2.8.0_amd64.deb",
+    "fileSize": 21734912, "md5": "e4d909c290d0fb1ca068ffaddf22cbd0",
+    "sha256": "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592"}]}]}
 EOF
-cat > second-release-for-windows.json <<'EOF'
+cat > second-release-for-this-platform.json <<'EOF'
 {"releases": [
   {"version": "3.0.0", "title": "macOS only", "platforms": [{"name": "macos", "downloadUrl": "https://releases.pagivo.invalid/Pagivo.dmg"}]},
   {"version": "2.9.1", "title": "Fixes", "description": "Line one\nLine two", "releaseDate": "",
-   "isForced": "yes", "platforms": [{"name": "Windows"}, {"name": "windows", "fileSize": "1048576",
+   "isForced": "yes", "platforms": [{"name": "Windows"}, {"name": "Linux"}, {"name": "linux", "sha256": "D7A8FBB3"},
+   {"name": "windows", "fileSize": "1048576",
    "downloadUrl": "https://releases.pagivo.invalid/downloads/Pagivo%202.9.1.exe?from=notice"}]}]}
 EOF
 cat > running-version.json <<'EOF'
 {"releases": [{"version": "2.7.1", "title": "Current", "description": "Nothing new",
-  "platforms": [{"name": "windows", "downloadUrl": "https://releases.pagivo.invalid/Pagivo_2.7.1.exe", "fileSize": 0}]}]}
+  "platforms": [{"name": "windows", "downloadUrl": "https://releases.pagivo.invalid/Pagivo_2.7.1.exe", "fileSize": 0},
+                {"name": "linux", "downloadUrl": "https://releases.pagivo.invalid/pagivo_2.7.1_amd64.deb", "fileSize": 0}]}]}
 EOF
 cat > notes-with-markup.json <<'EOF'
 {"releases": [{"version": "2.8.0-beta", "title": "<i>Beta</i> &amp; more",
   "description": "<h2>New</h2><p>See <a href=\"https://www.pagivo.invalid/notes\">the notes</a>.</p><table><tr><td>A4</td><td>Letter</td></tr></table>&lt;b&gt;escaped&lt;/b&gt;",
   "releaseDate": "2026-12-01", "isForced": true,
-  "platforms": [{"name": "windows", "downloadUrl": "http://releases.pagivo.invalid/Pagivo_2.8.0.exe", "md5": "ABCDEF"}]}]}
+  "platforms": [{"name": "windows", "downloadUrl": "http://releases.pagivo.invalid/Pagivo_2.8.0.exe", "md5": "ABCDEF"},
+                {"name": "linux", "downloadUrl": "http://releases.pagivo.invalid/pagivo_2.8.0_amd64.deb", "md5": "ABCDEF", "sha256": ""}]}]}
 EOF

@@ -54,7 +54,7 @@ void takeRelease(const QString &latestVersion, bool hasUpdate, const QString &up
     lastRelease.received = true;
     lastRelease.hasUpdate = hasUpdate;
     // As the main window hands it to the download dialog.
-    lastRelease.offer = {latestVersion, updateLog, updateSize, checksumMD5};
+    lastRelease.offer = {latestVersion, updateLog, updateSize, checksumMD5, QString()};
 }
 
 SimpleUpdater &updater()

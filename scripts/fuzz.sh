@@ -28,7 +28,8 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(image manifest)
 
 BUILD_DIR=$ROOT/build-fuzz
-install_missing_packages clang-14 libclang-rt-14-dev
+# The seed script draws its images with ImageMagick.
+install_missing_packages clang-14 libclang-rt-14-dev imagemagick
 build_pagivo -DCMAKE_CXX_COMPILER=clang++-14 -DPAGIVO_FUZZ=ON \
     -DPAGIVO_BUILD_TESTS=OFF -DPAGIVO_BUILD_BENCH=OFF
 

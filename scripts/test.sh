@@ -6,7 +6,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-options=(-DPAGIVO_WERROR=ON)
+# Named every time: scripts/run.sh turns the tests and benchmarks off in the same build folder.
+options=(-DPAGIVO_WERROR=ON -DPAGIVO_BUILD_TESTS=ON -DPAGIVO_BUILD_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=$ROOT/build-sanitize
     BUILD_TYPE=Debug
@@ -18,6 +19,6 @@ if [ "${1:-}" = "--sanitize" ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
-install_missing_packages
+install_missing_packages "${TEST_PACKAGES[@]}"
 build_pagivo "${options[@]}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -504,6 +504,18 @@ Click the icon on the right to download the update</translation>
         <source>重试</source>
         <translation>Retry</translation>
     </message>
+    <message>
+        <source>SHA-256校验：%1</source>
+        <translation>SHA-256 check: %1</translation>
+    </message>
+    <message>
+        <source>SHA-256校验：通过 ✓</source>
+        <translation>SHA-256 check: passed ✓</translation>
+    </message>
+    <message>
+        <source>SHA-256校验：失败 ✗</source>
+        <translation>SHA-256 check: failed ✗</translation>
+    </message>
 </context>
 <context>
     <name>RefusalText</name>

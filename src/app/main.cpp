@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
                      &MainWindow::onVersionInfoReceived);
     QObject::connect(updater, &SimpleUpdater::installerSizeReceived, &window,
                      &MainWindow::setInstallerSize);
+    QObject::connect(updater, &SimpleUpdater::installerSha256Received, &window,
+                     &MainWindow::setInstallerSha256);
     window.setLanguage(language);
     QString autoPage;
     if (readConfigValue(path, QStringLiteral("autopage"), autoPage))

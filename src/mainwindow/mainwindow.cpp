@@ -51,7 +51,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -953,8 +952,8 @@ void MainWindow::showUpdateDialog()
         QMessageBox::information(this, tr("检查更新"), tr("当前已是最新版本"), QMessageBox::Ok);
         return;
     }
-    downloadDialog =
-            new DownloadUpdateDialog({latestVersion, updateLog, updateSize, checksumMD5}, this);
+    downloadDialog = new DownloadUpdateDialog(
+            {latestVersion, updateLog, updateSize, checksumMD5, checksumSHA256}, this);
     connect(downloadDialog, &DownloadUpdateDialog::requestStartDownload, this,
             &MainWindow::startDownload);
     connect(downloadDialog, &DownloadUpdateDialog::requestPauseDownload, this,
@@ -977,15 +976,19 @@ void MainWindow::startDownload()
         return;
     }
     installerDownload->start(url,
-                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                                     + QLatin1Char('/')
+                             DownloadAddress::downloadFolder() + QLatin1Char('/')
                                      + DownloadAddress::savedFileName(url, latestVersion),
-                             checksumMD5, installerSize);
+                             checksumMD5, checksumSHA256, installerSize);
 }
 
 void MainWindow::setInstallerSize(qint64 bytes)
 {
     installerSize = bytes;
+}
+
+void MainWindow::setInstallerSha256(const QString &sha256)
+{
+    checksumSHA256 = sha256;
 }
 
 void MainWindow::pauseDownload()
@@ -1001,10 +1004,10 @@ void MainWindow::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTota
     downloadDialog->onDownloadProgress(static_cast<int>(percent), bytesReceived, bytesTotal);
 }
 
-void MainWindow::onDownloadFinished(const QString &filePath, const QString &md5)
+void MainWindow::onDownloadFinished(const QString &filePath, const InstallerDigests &digests)
 {
     if (downloadDialog)
-        downloadDialog->onDownloadFinished(filePath, md5);
+        downloadDialog->onDownloadFinished(filePath, digests);
 }
 
 void MainWindow::onDownloadError(const QString &error)

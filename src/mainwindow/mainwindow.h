@@ -11,6 +11,7 @@
 class CustomSplitter;
 class Document;
 class DownloadUpdateDialog;
+class InstallerDigests;
 class InstallerDownload;
 class LeftView;
 class MainView;
@@ -110,10 +111,13 @@ public slots:
     /** The installer's size in bytes as the release gives it, 0 when it gives none: a
         download is never let grow past it. */
     void setInstallerSize(qint64 bytes);
+    /** The installer's SHA-256 (hexadecimal) as the release gives it, empty when it gives
+        none: checked before the MD5. */
+    void setInstallerSha256(const QString &sha256);
 
 private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
-    void onDownloadFinished(const QString &filePath, const QString &md5);
+    void onDownloadFinished(const QString &filePath, const InstallerDigests &digests);
     void onDownloadError(const QString &error);
     void pauseDownload();
 
@@ -186,6 +190,7 @@ private:
     QString updateUrl;
     QString updateLog;
     QString checksumMD5;
+    QString checksumSHA256;
     QString updateSize;
     qint64 installerSize = 0;
     bool hasUpdate = false;

@@ -2,8 +2,10 @@
 
 #include "app/config.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 bool DownloadAddress::isWebAddress(const QUrl &url)
@@ -78,4 +80,13 @@ QString DownloadAddress::freeFilePath(const QString &path)
         if (!candidate.exists() && !candidate.isSymLink())
             return candidate.filePath();
     }
+}
+
+QString DownloadAddress::downloadFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // A fresh account has no download folder until something is saved there.
+    if (!downloads.isEmpty() && QDir().mkpath(downloads))
+        return downloads;
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
 }

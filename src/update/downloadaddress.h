@@ -32,6 +32,12 @@ public:
      */
     static QString savedFileName(const QUrl &url, const QString &version);
 
+    /**
+     * The folder installers are saved in: the user's download folder, created when it does
+     * not exist yet, or the temporary folder when there is none or it cannot be created.
+     */
+    static QString downloadFolder();
+
     /** \a path when nothing is there, otherwise the first free "NAME (N).SUFFIX" beside it. */
     static QString freeFilePath(const QString &path);
 };

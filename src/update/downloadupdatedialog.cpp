@@ -57,6 +57,21 @@ const QString primaryButtonName = QStringLiteral("primaryButton");
 constexpr qsizetype changeLogLimit = 300;
 constexpr qsizetype changeLogLineLimit = 50;
 
+/** \a text with a break opportunity after every character, so that a word-wrapped label
+    can break a path with no blank in it wherever the line ends, instead of cutting it off. */
+QString breakableAnywhere(const QString &text)
+{
+    constexpr QChar zeroWidthSpace(0x200B);
+    QString result;
+    result.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text.at(i);
+        if (!text.at(i).isHighSurrogate())
+            result += zeroWidthSpace;
+    }
+    return result;
+}
+
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -118,14 +133,18 @@ void DownloadUpdateDialog::setupUi()
             styledLabel(tr("当前版本：%1").arg(QLatin1String(appVersion)), bodyTextStyle, this);
     const QString sizeText = info.updateSize.isEmpty() ? tr("计算中...") : info.updateSize;
     fileSizeLabel = styledLabel(tr("文件大小：%1").arg(sizeText), bodyTextStyle, this);
-    md5Label = styledLabel(tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5)),
-                           checksumStyle, this);
-    auto *notesTitleLabel = styledLabel(tr("更新内容："),
-                                        QStringLiteral("font-size: 13pt; font-weight: 500; "
-                                                       "color: #1d1d1f; margin-bottom: 8px;"),
-                                        this);
+    // The stronger checksum is the one worth showing when the release gives it.
+    md5Label = styledLabel(
+            info.checksumSHA256.isEmpty()
+                    ? tr("MD5校验：%1").arg(checksumDisplayText(info.checksumMD5))
+                    : tr("SHA-256校验：%1").arg(checksumDisplayText(info.checksumSHA256)),
+            checksumStyle, this);
+    notesTitleLabel = styledLabel(tr("更新内容："),
+                                  QStringLiteral("font-size: 13pt; font-weight: 500; "
+                                                 "color: #1d1d1f; margin-bottom: 8px;"),
+                                  this);
 
-    auto *notesArea = new QScrollArea(this);
+    notesArea = new QScrollArea(this);
     notesArea->setWidgetResizable(true);
     notesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     notesArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -166,7 +185,10 @@ void DownloadUpdateDialog::setupUi()
                               this);
     speedLabel = styledLabel(QString(), QStringLiteral("font-size: 13pt; color: #8e8e93;"), this);
     speedLabel->hide();
-    statusLayout->addWidget(statusLabel);
+    // The speed keeps its width; a status or an error too long for the rest of the row wraps.
+    statusLabel->setWordWrap(true);
+    speedLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    statusLayout->addWidget(statusLabel, 1);
     statusLayout->addStretch();
     statusLayout->addWidget(speedLabel);
 
@@ -203,6 +225,8 @@ void DownloadUpdateDialog::setupUi()
     mainLayout->addWidget(progressContainer);
     mainLayout->addLayout(statusLayout);
     mainLayout->addWidget(fileLocationLabel);
+    // Room left over goes above the buttons rather than between the lines of text.
+    mainLayout->addStretch();
     mainLayout->addLayout(buttonLayout);
     progressContainer->hide();
 
@@ -273,7 +297,7 @@ QString DownloadUpdateDialog::formatSpeed(qint64 bytesPerSecond)
 
 bool DownloadUpdateDialog::verifyChecksum(const QString &md5, const QString &expected)
 {
-    return !expected.isEmpty() && expected.toLower() == md5;
+    return InstallerDigests::matches(md5, expected);
 }
 
 void DownloadUpdateDialog::onUpdateClicked()
@@ -329,6 +353,12 @@ void DownloadUpdateDialog::openDownloadFolder()
 
 void DownloadUpdateDialog::enterDownloadingState()
 {
+    // The progress area and later the saved file's place take the change log's room: the
+    // dialog keeps its size, and all of them together would not fit in it.
+    notesTitleLabel->hide();
+    notesArea->hide();
+    // A new transfer has saved nothing yet; the place of an earlier one is no longer news.
+    fileLocationLabel->hide();
     setHighlighted(openFolderButton, false);
     setHighlighted(updateNowButton, true);
     progressLayout->parentWidget()->show();
@@ -390,12 +420,14 @@ void DownloadUpdateDialog::setDownloadFileSize(qlonglong bytes)
     fileSizeLabel->setText(tr("文件大小：%1").arg(formatFileSize(bytes)));
 }
 
-void DownloadUpdateDialog::onDownloadFinished(const QString &filePath, const QString &md5)
+void DownloadUpdateDialog::onDownloadFinished(const QString &filePath,
+                                              const InstallerDigests &digests)
 {
     isDownloading = false;
     downloadFinished = true;
     downloadedFilePath = filePath;
-    checksumVerified = verifyChecksum(md5, info.checksumMD5);
+    checksumVerdict = digests.verdict(info.checksumSHA256, info.checksumMD5);
+    checksumVerified = checksumVerdict == InstallerDigests::Verdict::Verified;
     showDownloadResult();
     stopTimers();
 }
@@ -403,24 +435,10 @@ void DownloadUpdateDialog::onDownloadFinished(const QString &filePath, const QSt
 void DownloadUpdateDialog::showDownloadResult()
 {
     speedLabel->hide();
-    if (checksumVerified) {
-        statusLabel->setText(tr("下载完成，校验通过！"));
-        md5Label->setText(tr("MD5校验：通过 ✓"));
-        md5Label->setStyleSheet(checksumPassedStyle);
-    } else if (info.checksumMD5.isEmpty()) {
-        // Without an expected checksum the file cannot be trusted, so it is never offered
-        // for installing.
-        statusLabel->setText(tr("下载完成，但未提供校验信息，无法验证！"));
-        md5Label->setText(tr("MD5校验：无校验信息 ✗"));
-        md5Label->setStyleSheet(checksumFailedStyle);
-    } else {
-        statusLabel->setText(tr("下载完成，但校验失败！"));
-        md5Label->setText(tr("MD5校验：失败 ✗"));
-        md5Label->setStyleSheet(checksumFailedStyle);
-    }
+    showChecksumResult();
     // A file that failed its check is not kept: there is nothing to show in the folder.
     const bool kept = !downloadedFilePath.isEmpty();
-    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(downloadedFilePath)
+    fileLocationLabel->setText(kept ? tr("文件位置：%1").arg(breakableAnywhere(downloadedFilePath))
                                     : tr("未通过校验的文件已删除。"));
     fileLocationLabel->show();
 
@@ -438,7 +456,7 @@ void DownloadUpdateDialog::showDownloadResult()
         closeButton->setText(tr("关闭"));
         closeButton->setObjectName(QString());
         // Downloading the same unchecked file again can never verify it.
-        if (info.checksumMD5.isEmpty()) {
+        if (checksumVerdict == InstallerDigests::Verdict::NothingToCheck) {
             setHighlighted(updateNowButton, false);
             setHighlighted(openFolderButton, true);
         }
@@ -446,6 +464,32 @@ void DownloadUpdateDialog::showDownloadResult()
     // The #primaryButton rules follow the object name only after a re-polish.
     closeButton->style()->unpolish(closeButton);
     closeButton->style()->polish(closeButton);
+}
+
+void DownloadUpdateDialog::showChecksumResult()
+{
+    md5Label->setStyleSheet(checksumVerified ? checksumPassedStyle : checksumFailedStyle);
+    switch (checksumVerdict) {
+    case InstallerDigests::Verdict::Verified:
+        statusLabel->setText(tr("下载完成，校验通过！"));
+        md5Label->setText(info.checksumSHA256.isEmpty() ? tr("MD5校验：通过 ✓")
+                                                        : tr("SHA-256校验：通过 ✓"));
+        return;
+    case InstallerDigests::Verdict::Sha256Mismatch:
+        statusLabel->setText(tr("下载完成，但校验失败！"));
+        md5Label->setText(tr("SHA-256校验：失败 ✗"));
+        return;
+    case InstallerDigests::Verdict::Md5Mismatch:
+        statusLabel->setText(tr("下载完成，但校验失败！"));
+        md5Label->setText(tr("MD5校验：失败 ✗"));
+        return;
+    case InstallerDigests::Verdict::NothingToCheck:
+        // Without an expected checksum the file cannot be trusted, so it is never offered
+        // for installing.
+        statusLabel->setText(tr("下载完成，但未提供校验信息，无法验证！"));
+        md5Label->setText(tr("MD5校验：无校验信息 ✗"));
+        return;
+    }
 }
 
 void DownloadUpdateDialog::setHighlighted(QPushButton *button, bool highlighted)
@@ -466,6 +510,8 @@ void DownloadUpdateDialog::onDownloadError(const QString &error)
 void DownloadUpdateDialog::showDownloadError(const QString &error)
 {
     statusLabel->setText(tr("下载失败：%1").arg(error));
+    // A failed transfer has no speed, and the error needs the whole row.
+    speedLabel->hide();
     updateNowButton->setText(tr("重试"));
     updateNowButton->show();
     skipVersionButton->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/installerdigests.h"
 #include "update/transferrate.h"
 #include "update/versioninfo.h"
 
@@ -9,12 +10,14 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 
 /**
  * The modal download dialog: offers a version, follows the installer transfer that its owner
- * runs, verifies the saved file by MD5 and offers to install it or open its folder.
+ * runs, verifies the saved file by its SHA-256 and MD5 and offers to install it or open its
+ * folder.
  *
  * The owner starts a transfer on requestStartDownload() and reports its progress, the saved
  * file or an error through the three onDownload slots.
@@ -56,9 +59,8 @@ public slots:
     /** \a progress in percent; \a total is -1 when the size is not reported. */
     void onDownloadProgress(int progress, qlonglong received, qlonglong total);
     /** The installer is saved at \a filePath, or was removed for failing its check when
-        \a filePath is empty; \a md5 is the MD5 of the bytes received, as lower-case
-        hexadecimal. */
-    void onDownloadFinished(const QString &filePath, const QString &md5);
+        \a filePath is empty; \a digests are the checksums of the bytes received. */
+    void onDownloadFinished(const QString &filePath, const InstallerDigests &digests);
     void onDownloadError(const QString &error);
 
 private slots:
@@ -71,6 +73,7 @@ private:
     void applyStyleSheet();
     void enterDownloadingState();
     void showDownloadResult();
+    void showChecksumResult();
     void showDownloadError(const QString &error);
     void sampleSpeed();
     void takeSpeedSample(qint64 minimumIntervalMs);
@@ -80,6 +83,8 @@ private:
     QLabel *titleLabel = nullptr;
     QLabel *availableLabel = nullptr;
     QLabel *notesLabel = nullptr;
+    QLabel *notesTitleLabel = nullptr;
+    QScrollArea *notesArea = nullptr;
     QLabel *fileSizeLabel = nullptr;
     QLabel *md5Label = nullptr;
     QLabel *statusLabel = nullptr;
@@ -100,6 +105,7 @@ private:
     bool isDownloading = false;
     bool downloadFinished = false;
     bool checksumVerified = false;
+    InstallerDigests::Verdict checksumVerdict = InstallerDigests::Verdict::NothingToCheck;
     QString downloadedFilePath;
     QTimer *progressTimer = nullptr;
     QTimer *speedTimer = nullptr;

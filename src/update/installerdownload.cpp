@@ -62,13 +62,15 @@ qint64 InstallerDownload::sizeLimit(qint64 expectedSize)
 }
 
 void InstallerDownload::start(const QUrl &url, const QString &savePath, const QString &expectedMd5,
-                              qint64 expectedSize)
+                              const QString &expectedSha256, qint64 expectedSize)
 {
     dropReply();
     this->url = url;
     // An installer that cannot be checked must not take the place of one the user has.
-    this->savePath = expectedMd5.isEmpty() ? DownloadAddress::freeFilePath(savePath) : savePath;
+    const bool checkable = !expectedMd5.isEmpty() || !expectedSha256.isEmpty();
+    this->savePath = checkable ? savePath : DownloadAddress::freeFilePath(savePath);
     this->expectedMd5 = expectedMd5;
+    this->expectedSha256 = expectedSha256;
     this->expectedSize = expectedSize;
     serverTakesRanges = false;
     if (!restartFile()) {
@@ -172,11 +174,14 @@ void InstallerDownload::onFinished()
         return;
     }
     dropReply();
-    const QString md5Hex = QString::fromLatin1(md5.result().toHex());
-    if (!expectedMd5.isEmpty() && !DownloadUpdateDialog::verifyChecksum(md5Hex, expectedMd5)) {
+    const InstallerDigests digests {QString::fromLatin1(md5.result().toHex()),
+                                    QString::fromLatin1(sha256.result().toHex())};
+    const InstallerDigests::Verdict verdict = digests.verdict(expectedSha256, expectedMd5);
+    if (verdict == InstallerDigests::Verdict::Sha256Mismatch
+        || verdict == InstallerDigests::Verdict::Md5Mismatch) {
         // Dropping the file uncommitted removes it; whatever had the name keeps it.
         file.reset();
-        emit finished(QString(), md5Hex);
+        emit finished(QString(), digests);
         return;
     }
     if (!file->commit()) {
@@ -184,13 +189,26 @@ void InstallerDownload::onFinished()
         return;
     }
     file.reset();
-    emit finished(savePath, md5Hex);
+    keepFromRunning();
+    emit finished(savePath, digests);
+}
+
+void InstallerDownload::keepFromRunning() const
+{
+#if !defined(Q_OS_WIN)
+    // The saved file takes over the permissions of the one it replaced, which may have been
+    // executable; the desktop's handler would then be free to run it instead of opening it.
+    constexpr QFileDevice::Permissions executable = QFileDevice::ExeOwner | QFileDevice::ExeUser
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(savePath, QFile::permissions(savePath) & ~executable);
+#endif
 }
 
 bool InstallerDownload::restartFile()
 {
     file = std::make_unique<QSaveFile>(savePath);
     md5.reset();
+    sha256.reset();
     written = 0;
     writeError.clear();
     // Unbuffered: a full disk is reported by the write that meets it, with its reason.
@@ -209,6 +227,7 @@ bool InstallerDownload::writeAvailable()
         return false;
     }
     md5.addData(data);
+    sha256.addData(data);
     written += data.size();
     if (file->write(data) == data.size())
         return true;

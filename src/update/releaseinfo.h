@@ -17,4 +17,6 @@ struct ReleaseInfo
     qint64 fileSize = 0;
     /** Expected MD5 of the installer at downloadUrl, hexadecimal; empty when none is given. */
     QString md5;
+    /** Expected SHA-256 of the installer, hexadecimal; empty when none is given. */
+    QString sha256;
 };

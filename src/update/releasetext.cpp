@@ -259,6 +259,7 @@ ReleaseInfo ReleaseText::capped(const ReleaseInfo &info)
     result.title = capped(info.title, lineLimit);
     result.releaseDate = capped(info.releaseDate, lineLimit);
     result.md5 = capped(info.md5, lineLimit);
+    result.sha256 = capped(info.sha256, lineLimit);
     result.description = capped(info.description, notesLimit);
     return result;
 }

@@ -20,16 +20,18 @@
 
 namespace {
 
-const QString currentPlatformName = QStringLiteral("windows");
 const QString skippedVersionKey = QStringLiteral("updater/skippedVersion");
 
 /** The platform object of \a release for this platform, or an empty object. */
 QJsonObject platformEntry(const QJsonObject &release)
 {
+    const QString platformName = SimpleUpdater::platformName();
+    if (platformName.isEmpty())
+        return {};
     const QJsonArray platforms = release.value(QLatin1String("platforms")).toArray();
     for (const QJsonValue &platform : platforms) {
         const QJsonObject entry = platform.toObject();
-        if (entry.value(QLatin1String("name")).toString() == currentPlatformName)
+        if (entry.value(QLatin1String("name")).toString() == platformName)
             return entry;
     }
     return {};
@@ -128,12 +130,26 @@ void SimpleUpdater::onUpdateCheckFinished()
     dialog->show();
 }
 
+QString SimpleUpdater::platformName()
+{
+    // A package is made for one system: a Windows installer is of no use on Linux, nor a
+    // Linux package on Windows.
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#else
+    return QString();
+#endif
+}
+
 void SimpleUpdater::reportRelease(bool newer)
 {
     const QString size = latestRelease.fileSize > 0
             ? DownloadUpdateDialog::formatFileSize(latestRelease.fileSize)
             : QString();
     emit installerSizeReceived(std::max<qint64>(0, latestRelease.fileSize));
+    emit installerSha256Received(latestRelease.sha256);
     emit versionInfoReceived(latestRelease.version, newer, latestRelease.downloadUrl,
                              ReleaseText::plainText(latestRelease.description), latestRelease.md5,
                              size);
@@ -186,10 +202,11 @@ std::optional<ReleaseInfo> SimpleUpdater::readRelease(const QByteArray &manifest
         info.description = release.value(QLatin1String("description")).toString();
         info.releaseDate = release.value(QLatin1String("releaseDate")).toString();
         info.isForced = release.value(QLatin1String("isForced")).toBool(false);
-        info.platform = currentPlatformName;
+        info.platform = platformName();
         info.downloadUrl = platform.value(QLatin1String("downloadUrl")).toString();
         info.fileSize = platform.value(QLatin1String("fileSize")).toVariant().toLongLong();
         info.md5 = platform.value(QLatin1String("md5")).toString();
+        info.sha256 = platform.value(QLatin1String("sha256")).toString();
         // Cut before anything else sees them: a field of a megabyte stalls every widget.
         return ReleaseText::capped(info);
     }

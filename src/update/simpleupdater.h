@@ -58,10 +58,17 @@ public:
      */
     static std::optional<ReleaseInfo> readRelease(const QByteArray &manifest);
 
+    /** The platform entry this build looks for: "linux" on Linux, "windows" on Windows;
+        empty on any other system, where no release is ever offered. */
+    static QString platformName();
+
 signals:
     /** The installer size in bytes of the release a check read, 0 when the manifest gives
         none; sent just before versionInfoReceived(). */
     void installerSizeReceived(qint64 bytes);
+    /** The installer's expected SHA-256 (hexadecimal) of the release a check read, empty
+        when the manifest gives none; sent just before versionInfoReceived(). */
+    void installerSha256Received(const QString &sha256);
     /**
      * The release a check read, newer or not: its version, whether it is newer than the
      * running version, the installer address, the change log as plain text, the installer's

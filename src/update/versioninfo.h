@@ -12,4 +12,6 @@ struct VersionInfo
     QString updateSize;
     /** Expected MD5 of the installer as hexadecimal text; empty when none was given. */
     QString checksumMD5;
+    /** Expected SHA-256 of the installer as hexadecimal text; empty when none was given. */
+    QString checksumSHA256;
 };

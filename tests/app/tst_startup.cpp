@@ -17,19 +17,24 @@ private slots:
     void manifestLanguage_data();
     void manifestLanguage();
     void noSessionNotice();
+    void oneCheckAtStart();
 
 private:
     struct StartUp
     {
         /** The path of the first request, empty when none came. */
         QByteArray request;
+        /** The requests the server received in all. */
+        int requests = 0;
         QByteArray standardError;
     };
     /**
      * Starts the program with \a userIni beside it, waits until it asks its update host for
-     * the manifest (start-up is done by then) and stops it.
+     * the manifest (start-up is done by then), lets it run \a runOnMs longer and stops it;
+     * the host answers with \a manifest.
      */
-    static StartUp startUp(const QByteArray &userIni, const QString &manifestPath);
+    static StartUp startUp(const QByteArray &userIni, const QString &manifestPath, int runOnMs = 0,
+                           const QByteArray &manifest = "{}");
 };
 
 void tst_Startup::manifestLanguage_data()
@@ -63,13 +68,26 @@ void tst_Startup::noSessionNotice()
     QVERIFY2(!started.standardError.contains("XDG_RUNTIME_DIR"), started.standardError);
 }
 
-tst_Startup::StartUp tst_Startup::startUp(const QByteArray &userIni, const QString &manifestPath)
+void tst_Startup::oneCheckAtStart()
+{
+    // A release on offer, so that the notice and the window's indicator both have their turn;
+    // neither may ask again, nor may any timer of the first seconds.
+    const StartUp started = startUp(
+            QByteArray(), QStringLiteral("/updates/update-config-zh.json"), 6500,
+            R"({"releases": [{"version": "9.0", "platforms": [{"name": "linux"}, {"name": "windows"}]}]})");
+
+    QCOMPARE(started.request, QByteArray("/updates/update-config-zh.json"));
+    QCOMPARE(started.requests, 1);
+}
+
+tst_Startup::StartUp tst_Startup::startUp(const QByteArray &userIni, const QString &manifestPath,
+                                          int runOnMs, const QByteArray &manifest)
 {
     StartUp result;
     TestHttpServer server;
     if (!server.listen())
         return result;
-    server.serveJson(manifestPath, "{}");
+    server.serveJson(manifestPath, manifest);
 
     QTemporaryDir folder;
     const QString binary = folder.filePath(QStringLiteral("pagivo"));
@@ -94,6 +112,9 @@ tst_Startup::StartUp tst_Startup::startUp(const QByteArray &userIni, const QStri
 
     QSignalSpy asked(&server, &TestHttpServer::requestReceived);
     const bool answered = asked.wait(15000);
+    if (answered && runOnMs > 0)
+        QTest::qWait(runOnMs);
+    result.requests = asked.size();
     program.kill();
     program.waitForFinished();
     if (answered)

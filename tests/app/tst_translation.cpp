@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "support/testenvironment.h"
 #include "update/downloadupdatedialog.h"
+#include "update/installerdigests.h"
 #include "update/releaseinfo.h"
 #include "update/updatedialog.h"
 #include "widgets/aboutdialog.h"
@@ -179,11 +180,15 @@ void tst_Translation::windowsShowEnglish()
 
         // Each state of the download dialog, down to a file that failed its check.
         DownloadUpdateDialog download({QStringLiteral("9.0.0"), QString(), QString(),
-                                       QStringLiteral("0123456789abcdef0123456789abcdef")});
+                                       QStringLiteral("0123456789abcdef0123456789abcdef"),
+                                       QString(64, QLatin1Char('0'))});
         texts << shownTexts(&download);
         download.onDownloadProgress(50, 1000, 2000);
         texts << shownTexts(&download);
-        download.onDownloadFinished(QString(), QStringLiteral("ffff"));
+        InstallerDigests wrong;
+        wrong.md5 = QStringLiteral("ffff");
+        wrong.sha256 = QStringLiteral("ffff");
+        download.onDownloadFinished(QString(), wrong);
         texts << shownTexts(&download);
         download.onDownloadError(QStringLiteral("timeout"));
         texts << shownTexts(&download);

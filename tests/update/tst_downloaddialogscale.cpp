@@ -14,7 +14,8 @@ private slots:
 
 void tst_DownloadDialogScale::followsTheScreenScale()
 {
-    DownloadUpdateDialog dialog({QStringLiteral("2.8.0"), QString(), QString(), QString()});
+    DownloadUpdateDialog dialog(
+            {QStringLiteral("2.8.0"), QString(), QString(), QString(), QString()});
     QCOMPARE(dialog.size(), QSize(720, 870));
     QCOMPARE(dialog.font().pointSizeF(), 11.0);
     QCOMPARE(dialog.layout()->contentsMargins(), QMargins(45, 45, 45, 45));

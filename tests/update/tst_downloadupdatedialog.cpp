@@ -9,10 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -49,12 +52,16 @@ private slots:
     void verifiedDownloadInstalls();
     void mismatchOffersDownloadAgain();
     void missingChecksumIsNeverInstalled();
+    void sha256DecidesFirst_data();
+    void sha256DecidesFirst();
     void skipWritesTheWorkingFolderIni();
+    void textsAreShownWhole_data();
+    void textsAreShownWhole();
 
 private:
     /** A file with known contents in the test's folder; its MD5 is in installerMd5. */
     QString writeInstaller();
-    static VersionInfo offerOf(const QString &checksum);
+    static VersionInfo offerOf(const QString &checksum, const QString &sha256 = QString());
     /** Which buttons are visible and what they say, as one comparable text. */
     static QString buttonLook(const DownloadUpdateDialog &dialog);
 
@@ -62,6 +69,9 @@ private:
     std::unique_ptr<UrlRecorder> shell;
     const QByteArray installer = QByteArray("MZ installer body ").repeated(1000);
     QString installerMd5;
+    QString installerSha256;
+    /** The checksums of installer, as a download of it reports them. */
+    InstallerDigests digests;
 };
 
 void tst_DownloadUpdateDialog::initTestCase()
@@ -70,6 +80,9 @@ void tst_DownloadUpdateDialog::initTestCase()
     shell = std::make_unique<UrlRecorder>();
     installerMd5 = QString::fromLatin1(
             QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex());
+    installerSha256 = QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+    digests = {installerMd5, installerSha256};
 }
 
 void tst_DownloadUpdateDialog::init()
@@ -86,10 +99,10 @@ QString tst_DownloadUpdateDialog::writeInstaller()
     return path;
 }
 
-VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum)
+VersionInfo tst_DownloadUpdateDialog::offerOf(const QString &checksum, const QString &sha256)
 {
     return {QStringLiteral("2.8.0"), QStringLiteral("• Faster paging"), QStringLiteral("12 MB"),
-            checksum};
+            checksum, sha256};
 }
 
 QString tst_DownloadUpdateDialog::buttonLook(const DownloadUpdateDialog &dialog)
@@ -246,7 +259,8 @@ void tst_DownloadUpdateDialog::offer()
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(dialog.fileLocationLabel->isHidden());
 
-    DownloadUpdateDialog sizeless({QStringLiteral("2.8.0"), QString(), QString(), QString()});
+    DownloadUpdateDialog sizeless(
+            {QStringLiteral("2.8.0"), QString(), QString(), QString(), QString()});
     QCOMPARE(sizeless.fileSizeLabel->text(), QStringLiteral("文件大小：计算中..."));
 }
 
@@ -344,13 +358,15 @@ void tst_DownloadUpdateDialog::verifiedDownloadInstalls()
     DownloadUpdateDialog dialog(offerOf(installerMd5.toUpper()));
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，校验通过！"));
     QCOMPARE(dialog.md5Label->text(), QStringLiteral("MD5校验：通过 ✓"));
     QVERIFY(dialog.md5Label->styleSheet().contains(QStringLiteral("#28a745")));
-    QCOMPARE(dialog.fileLocationLabel->text(), QStringLiteral("文件位置：") + path);
+    // Breakable anywhere, so that a long path wraps instead of running off the dialog.
+    QCOMPARE(dialog.fileLocationLabel->text().remove(QChar(0x200B)),
+             QStringLiteral("文件位置：") + path);
     QVERIFY(!dialog.fileLocationLabel->isHidden());
     QVERIFY(dialog.speedLabel->isHidden());
     QVERIFY(!dialog.progressTimer->isActive());
@@ -372,7 +388,7 @@ void tst_DownloadUpdateDialog::mismatchOffersDownloadAgain()
     QSignalSpy starts(&dialog, &DownloadUpdateDialog::requestStartDownload);
     dialog.updateNowButton->click();
     dialog.onDownloadProgress(100, installer.size(), installer.size());
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但校验失败！"));
@@ -402,7 +418,7 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     const QString path = writeInstaller();
     DownloadUpdateDialog dialog(offerOf(QString()));
     dialog.updateNowButton->click();
-    dialog.onDownloadFinished(path, installerMd5);
+    dialog.onDownloadFinished(path, digests);
 
     QVERIFY(!dialog.checksumVerified);
     QCOMPARE(dialog.statusLabel->text(), QStringLiteral("下载完成，但未提供校验信息，无法验证！"));
@@ -427,6 +443,59 @@ void tst_DownloadUpdateDialog::missingChecksumIsNeverInstalled()
     QVERIFY(dialog.openFolderButton->objectName().isEmpty());
 }
 
+void tst_DownloadUpdateDialog::sha256DecidesFirst_data()
+{
+    QTest::addColumn<QString>("sha256");
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<QString>("result");
+
+    const QString otherSha256(64, QLatin1Char('0'));
+    const QString otherMd5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
+    QTest::newRow("both match") << installerSha256 << installerMd5
+                                << "SHA-256校验：" + installerSha256.left(8) + "..."
+                    + installerSha256.right(8)
+                                << true << "SHA-256校验：通过 ✓";
+    QTest::newRow("SHA-256 alone, upper case") << installerSha256.toUpper() << ""
+                                               << "SHA-256校验："
+                    + installerSha256.toUpper().left(8) + "..." + installerSha256.toUpper().right(8)
+                                               << true << "SHA-256校验：通过 ✓";
+    QTest::newRow("SHA-256 fails though MD5 matches")
+            << otherSha256 << installerMd5 << "SHA-256校验：00000000...00000000" << false
+            << "SHA-256校验：失败 ✗";
+    QTest::newRow("MD5 fails after SHA-256 matches")
+            << installerSha256 << otherMd5
+            << "SHA-256校验：" + installerSha256.left(8) + "..." + installerSha256.right(8) << false
+            << "MD5校验：失败 ✗";
+    QTest::newRow("SHA-256 with a trailing space")
+            << installerSha256 + " " << installerMd5
+            << "SHA-256校验：" + installerSha256.left(8) + "..." + installerSha256.right(7) + " "
+            << false << "SHA-256校验：失败 ✗";
+}
+
+void tst_DownloadUpdateDialog::sha256DecidesFirst()
+{
+    QFETCH(QString, sha256);
+    QFETCH(QString, md5);
+    QFETCH(bool, verified);
+    const QString path = writeInstaller();
+    DownloadUpdateDialog dialog(offerOf(md5, sha256));
+    QTEST(dialog.md5Label->text(), "offered");
+    dialog.updateNowButton->click();
+    dialog.onDownloadFinished(verified ? path : QString(), digests);
+
+    QCOMPARE(dialog.checksumVerified, verified);
+    QTEST(dialog.md5Label->text(), "result");
+    QCOMPARE(dialog.statusLabel->text(),
+             verified ? QStringLiteral("下载完成，校验通过！")
+                      : QStringLiteral("下载完成，但校验失败！"));
+    QCOMPARE(buttonLook(dialog),
+             verified ? QStringLiteral("打开文件夹|安装更新") : QStringLiteral("重新下载|关闭"));
+    dialog.closeButton->click();
+    QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(path)} : QList<QUrl>());
+}
+
 void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
 {
     const QString previous = QDir::currentPath();
@@ -442,6 +511,140 @@ void tst_DownloadUpdateDialog::skipWritesTheWorkingFolderIni()
     const QSettings ini(work + QStringLiteral("/user.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("update/skippedVersion")).toString(),
              QStringLiteral("2.8.0"));
+}
+
+namespace {
+
+/** The widest line of a word-wrapped \a label as it breaks its text: wider than the label
+    when a run of text has nowhere to break. */
+int widestLine(const QLabel &label)
+{
+    const int width = label.contentsRect().width();
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return qCeil(widest);
+}
+
+/** The labels of \a dialog that show less than their whole text, and the visible parts of
+    it that overlap, each by what it shows. */
+QStringList clippedTexts(const DownloadUpdateDialog &dialog, const QLabel *notesLabel)
+{
+    QStringList clipped;
+    QList<const QWidget *> parts;
+    for (const QWidget *part : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (part->isVisibleTo(&dialog))
+            parts.append(part);
+    }
+    const auto name = [](const QWidget *widget) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        return label ? label->text() : QString::fromLatin1(widget->metaObject()->className());
+    };
+    for (const QWidget *part : parts) {
+        if (!dialog.rect().contains(part->geometry()))
+            clipped.append(name(part) + QStringLiteral(" (outside the dialog)"));
+        for (const QWidget *other : parts) {
+            if (other != part && part->y() <= other->y()
+                && part->geometry().intersects(other->geometry()))
+                clipped.append(name(part) + QStringLiteral(" (overlaps ") + name(other) + ')');
+        }
+    }
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&dialog))
+            continue;
+        // The change log scrolls: all of it must be reachable, not all of it in view.
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : label->sizeHint().height();
+        const int neededWidth = label->wordWrap() ? widestLine(*label) : label->sizeHint().width();
+        const bool fits = label->height() >= needed
+                && (label->wordWrap() ? label->contentsRect().width() : label->width())
+                        >= neededWidth;
+        if (!fits)
+            clipped.append(QStringLiteral("%1 (%2x%3, needs %4x%5)")
+                                   .arg(label->text())
+                                   .arg(label->width())
+                                   .arg(label->height())
+                                   .arg(neededWidth)
+                                   .arg(needed));
+        if (label == notesLabel) {
+            const auto *area =
+                    qobject_cast<const QScrollArea *>(label->parentWidget()->parentWidget());
+            if (area->verticalScrollBar()->maximum() + area->viewport()->height() < needed)
+                clipped.append(label->text() + QStringLiteral(" (cannot be scrolled to its end)"));
+        }
+    }
+    return clipped;
+}
+
+} // namespace
+
+void tst_DownloadUpdateDialog::textsAreShownWhole_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("state");
+
+    const QString shortLog = QStringLiteral("• Faster paging");
+    const QString longLog = QStringLiteral(
+            "• 更快的分页\n• 更小的PDF文件，导出速度提升\n"
+            "• 修复了打印时页码错位的问题，以及一些其他的小问题和改进之处，还有更多\n"
+            "• Breaks snap to the quiet rows between speech bubbles\n• 最后一行：新增英文界面");
+    QTest::newRow("offer, built-in change log") << ""
+                                                << "offer";
+    QTest::newRow("offer, one line") << shortLog << "offer";
+    QTest::newRow("offer, a change log that scrolls") << longLog << "offer";
+    QTest::newRow("offer, 300 characters") << QString(300, QChar(0x6587)) << "offer";
+    QTest::newRow("downloading a gigabyte") << longLog << "downloading";
+    QTest::newRow("saved at a long path") << longLog << "saved";
+    QTest::newRow("long error") << longLog << "failed";
+    QTest::newRow("long error after a failed check") << longLog << "failed again";
+}
+
+void tst_DownloadUpdateDialog::textsAreShownWhole()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, state);
+    VersionInfo offer = offerOf(installerMd5);
+    offer.updateLog = log;
+    DownloadUpdateDialog dialog(offer);
+    if (state != QLatin1String("offer")) {
+        dialog.updateNowButton->click();
+        dialog.onDownloadProgress(99, 1073741000, 1073741823);
+        dialog.speedLabel->setText(QStringLiteral("下载速度：1023.9 KB/s"));
+    }
+    if (state == QLatin1String("saved")) {
+        const QString folder = QStringLiteral("/home/somebody-with-a-long-name/下载/Pagivo 更新");
+        dialog.onDownloadFinished(folder
+                                          + QStringLiteral("/Pagivo_2.8.0_with_a_name_longer_than"
+                                                           "_any_line_of_the_dialog_amd64.deb"),
+                                  digests);
+    }
+    if (state == QLatin1String("failed again")) {
+        dialog.onDownloadFinished(QString(), {QStringLiteral("0"), QStringLiteral("0")});
+        dialog.updateNowButton->click();
+        dialog.onDownloadProgress(40, 400, 1000);
+    }
+    if (state.startsWith(QLatin1String("failed")))
+        dialog.onDownloadError(QStringLiteral("SSL handshake failed: The certificate has expired, "
+                                              "and the host name did not match any of the valid "
+                                              "hosts for this certificate"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // At 96 dpi, the screen of the offscreen platform.
+    QCOMPARE(dialog.size(), QSize(480, 580));
+    const QStringList clipped = clippedTexts(dialog, dialog.notesLabel);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+    if (state == QLatin1String("saved"))
+        QVERIFY(dialog.fileLocationLabel->text()
+                        .remove(QChar(0x200B))
+                        .endsWith(QStringLiteral("_amd64.deb")));
 }
 
 QTEST_MAIN(tst_DownloadUpdateDialog)

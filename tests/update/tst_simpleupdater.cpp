@@ -1,3 +1,4 @@
+#include "support/manifestplatform.h"
 #include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
@@ -51,12 +52,14 @@ namespace {
 
 QByteArray manifestFor(const QString &version, qsizetype padding = 0)
 {
-    return QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
+    return ManifestPlatform::of(
+            QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
         "description": "<b>Faster</b> paging%2", "releaseDate": "2024-05-01", "isForced": false,
-        "platforms": [{"name": "windows", "downloadUrl": "https://example.invalid/p.exe",
+        "platforms": [{"name": "other-platform", "downloadUrl": "https://example.invalid/o.exe"},
+                      {"name": "this-platform", "downloadUrl": "https://example.invalid/p.exe",
                        "fileSize": 1024, "md5": "0cc175b9c0f1b6a831c399e269772661"}]}]})")
-            .arg(version, QString(padding, QLatin1Char(' ')))
-            .toUtf8();
+                    .arg(version, QString(padding, QLatin1Char(' ')))
+                    .toUtf8());
 }
 
 } // namespace
@@ -133,43 +136,64 @@ void tst_SimpleUpdater::parseReleaseManifest_data()
     QTest::addColumn<QString>("downloadUrl");
     QTest::addColumn<bool>("isForced");
     QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<QString>("sha256");
 
+    const QString sha256 =
+            QStringLiteral("ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb");
     QTest::newRow("first release")
             << manifestFor("2.8.0").replace("false", "true") << true << "2.8.0"
-            << "https://example.invalid/p.exe" << true << qint64(1024);
-    QTest::newRow("second release has the windows entry") << QByteArray(R"({"releases": [
+            << "https://example.invalid/p.exe" << true << qint64(1024) << "";
+    QTest::newRow("second release has this platform's entry")
+            << ManifestPlatform::of(R"({"releases": [
                    {"version": "3.0", "platforms": [{"name": "macos", "downloadUrl": "m"}]},
-                   {"version": "2.9", "platforms": [{"name": "linux"},
-                                                    {"name": "windows", "downloadUrl": "w"}]}]})")
-                                                          << true << "2.9"
-                                                          << "w" << false << qint64(0);
-    QTest::newRow("string isForced reads false")
-            << QByteArray(R"({"releases": [{"version": "2.8", "isForced": "true",
-                   "platforms": [{"name": "windows"}]}]})")
+                   {"version": "2.9", "platforms": [{"name": "other-platform", "downloadUrl": "o"},
+                                                    {"name": "this-platform", "downloadUrl": "w"}]}]})")
+            << true << "2.9"
+            << "w" << false << qint64(0) << "";
+    QTest::newRow("SHA-256 beside the MD5")
+            << ManifestPlatform::of(QStringLiteral(R"({"releases": [{"version": "2.8",
+                   "platforms": [{"name": "this-platform", "md5": "x", "sha256": "%1"}]}]})")
+                                            .arg(sha256)
+                                            .toUtf8())
             << true << "2.8"
-            << "" << false << qint64(0);
-    QTest::newRow("numeric string fileSize") << QByteArray(R"({"releases": [{"version": "2.8",
-                   "platforms": [{"name": "windows", "fileSize": "52428800"}]}]})")
-                                             << true << "2.8"
-                                             << "" << false << qint64(52428800);
-    QTest::newRow("platform name is case-sensitive")
-            << QByteArray(R"({"releases": [{"version": "2.8",
-                   "platforms": [{"name": "Windows"}]}]})")
+            << "" << false << qint64(0) << sha256;
+    QTest::newRow("only the other platform's entry")
+            << ManifestPlatform::of(R"({"releases": [{"version": "2.8", "platforms": [
+                   {"name": "other-platform", "downloadUrl": "o", "sha256": "s"}]}]})")
             << false << ""
-            << "" << false << qint64(0);
+            << "" << false << qint64(0) << "";
+    QTest::newRow("string isForced reads false")
+            << ManifestPlatform::of(R"({"releases": [{"version": "2.8", "isForced": "true",
+                   "platforms": [{"name": "this-platform"}]}]})")
+            << true << "2.8"
+            << "" << false << qint64(0) << "";
+    QTest::newRow("numeric string fileSize")
+            << ManifestPlatform::of(R"({"releases": [{"version": "2.8",
+                   "platforms": [{"name": "this-platform", "fileSize": "52428800"}]}]})")
+            << true << "2.8"
+            << "" << false << qint64(52428800) << "";
+    QTest::newRow("platform name is case-sensitive")
+            << ManifestPlatform::of(R"({"releases": [{"version": "2.8",
+                   "platforms": [{"name": "This-platform"}]}]})")
+            << false << ""
+            << "" << false << qint64(0) << "";
+    QTest::newRow("entry without a name")
+            << QByteArray(R"({"releases": [{"version": "2.8", "platforms": [{"md5": "x"}]}]})")
+            << false << ""
+            << "" << false << qint64(0) << "";
     QTest::newRow("release without platforms")
             << QByteArray(R"({"releases": [{"version": "2.8"}]})") << false << ""
-            << "" << false << qint64(0);
+            << "" << false << qint64(0) << "";
     QTest::newRow("empty releases") << QByteArray(R"({"releases": []})") << false << ""
-                                    << "" << false << qint64(0);
+                                    << "" << false << qint64(0) << "";
     QTest::newRow("missing releases") << QByteArray(R"({"version": "2.8"})") << false << ""
-                                      << "" << false << qint64(0);
+                                      << "" << false << qint64(0) << "";
     QTest::newRow("root is an array") << QByteArray(R"([{"releases": []}])") << false << ""
-                                      << "" << false << qint64(0);
+                                      << "" << false << qint64(0) << "";
     QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << false << ""
-                              << "" << false << qint64(0);
+                              << "" << false << qint64(0) << "";
     QTest::newRow("truncated") << manifestFor("2.8.0").left(40) << false << ""
-                               << "" << false << qint64(0);
+                               << "" << false << qint64(0) << "";
 }
 
 void tst_SimpleUpdater::parseReleaseManifest()
@@ -183,15 +207,16 @@ void tst_SimpleUpdater::parseReleaseManifest()
     QTEST(updater.latestRelease.downloadUrl, "downloadUrl");
     QTEST(updater.latestRelease.isForced, "isForced");
     QTEST(updater.latestRelease.fileSize, "fileSize");
-    QCOMPARE(updater.latestRelease.platform, parsed ? QStringLiteral("windows") : QString());
+    QTEST(updater.latestRelease.sha256, "sha256");
+    QCOMPARE(updater.latestRelease.platform, parsed ? ManifestPlatform::name() : QString());
 }
 
 void tst_SimpleUpdater::failedParseKeepsPreviousRelease()
 {
     SimpleUpdater updater;
     QVERIFY(updater.parseReleaseManifest(manifestFor("2.8.0")));
-    QVERIFY(!updater.parseReleaseManifest(R"({"releases": [{"version": "2.9",
-        "platforms": [{"name": "Windows"}]}]})"));
+    QVERIFY(!updater.parseReleaseManifest(ManifestPlatform::of(R"({"releases": [{"version": "2.9",
+        "platforms": [{"name": "other-platform"}]}]})")));
     QCOMPARE(updater.latestRelease.version, QStringLiteral("2.8.0"));
     QCOMPARE(updater.latestRelease.title, QStringLiteral("Pagivo 2.8.0"));
 }
@@ -200,8 +225,10 @@ void tst_SimpleUpdater::longFieldsAreCut()
 {
     const QString longLine(900 * 1024, QLatin1Char('9'));
     const QString longNotes(900 * 1024, QLatin1Char('n'));
-    const QJsonObject platform {
-            {"name", "windows"}, {"md5", longLine}, {"downloadUrl", "https://x.invalid/"}};
+    const QJsonObject platform {{"name", ManifestPlatform::name()},
+                                {"md5", longLine},
+                                {"sha256", longLine},
+                                {"downloadUrl", "https://x.invalid/"}};
     const QJsonObject entry {{"version", QStringLiteral("2.8.") + longLine},
                              {"title", longLine},
                              {"releaseDate", longLine},
@@ -216,6 +243,7 @@ void tst_SimpleUpdater::longFieldsAreCut()
     QCOMPARE(release->title, line);
     QCOMPARE(release->releaseDate, line);
     QCOMPARE(release->md5, line);
+    QCOMPARE(release->sha256, line);
     QCOMPARE(release->description, longNotes.left(64 * 1024 - 1) + QChar(0x2026));
     // Still the release on offer.
     QVERIFY(SimpleUpdater::isNewerVersion(release->version, QStringLiteral("2.7.1")));
@@ -238,6 +266,11 @@ void tst_SimpleUpdater::startupCheck_data()
     server.serveJson("/updates/older.json", manifestFor("2.7.0.9"));
     server.serveJson("/updates/longer.json", manifestFor("2.8.0.0"));
     server.serveJson("/updates/broken.json", "{\"releases\": [");
+    // On Linux: a release that offers only its Windows installer.
+    server.serveJson("/updates/elsewhere.json", ManifestPlatform::of(R"({"releases": [
+        {"version": "2.8.0", "platforms": [{"name": "other-platform", "fileSize": 1024,
+            "downloadUrl": "https://example.invalid/o.exe",
+            "md5": "0cc175b9c0f1b6a831c399e269772661"}]}]})"));
 
     QTest::newRow("newer") << "/updates/newer.json"
                            << "" << true << 1;
@@ -256,6 +289,8 @@ void tst_SimpleUpdater::startupCheck_data()
                                              << "" << false << -1;
     QTest::newRow("endless answer is cut off at 1 MiB") << "/updates/endless.json"
                                                         << "" << false << -1;
+    QTest::newRow("no entry for this platform") << "/updates/elsewhere.json"
+                                                << "" << false << -1;
     QTest::newRow("unparsable") << "/updates/broken.json"
                                 << "" << false << -1;
     QTest::newRow("not found") << "/updates/missing.json"

@@ -1,6 +1,7 @@
 #include "app/buildconfig.h"
 #include "app/config.h"
 #include "mainwindow/mainwindow.h"
+#include "support/manifestplatform.h"
 #include "support/noticewindows.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
@@ -80,12 +81,15 @@ private slots:
 
     void downloadSavesAndVerifies_data();
     void downloadSavesAndVerifies();
+    void manifestChecksums_data();
+    void manifestChecksums();
     void redirectIsFollowed();
     void failedTransferKeepsTheExistingFile_data();
     void failedTransferKeepsTheExistingFile();
     void unverifiedDownloadKeepsTheEarlierFile_data();
     void unverifiedDownloadKeepsTheEarlierFile();
-    void unwritableDownloadFolder();
+    void installerFolder_data();
+    void installerFolder();
     void fullDiskDuringDownload();
     void invalidAddress_data();
     void invalidAddress();
@@ -112,6 +116,14 @@ private:
     void runStartupCheck(SimpleUpdater &updater, MainWindow &window, const QString &path);
     QString downloadFolder() const { return home + QStringLiteral("/Downloads"); }
     QString md5(const QByteArray &data) const;
+    QString sha256(const QByteArray &data) const;
+    /** Where the installer on offer is saved, and where an earlier one may be. */
+    QString earlierInstaller() const
+    {
+        return downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
+    }
+    /** Puts an installer of the user's own at earlierInstaller(), with \a extra permissions. */
+    bool writeEarlierInstaller(QFile::Permissions extra = {}) const;
 
     std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<UrlRecorder> shell;
@@ -119,6 +131,7 @@ private:
     QString home;
     int homeCount = 0;
     const QByteArray installer = QByteArray("MZ Pagivo 2.8.0 ").repeated(4096);
+    const QByteArray earlierContent = "the installer the user already had";
 };
 
 void tst_UpdateFlow::initTestCase()
@@ -151,6 +164,18 @@ void tst_UpdateFlow::cleanup()
 QString tst_UpdateFlow::md5(const QByteArray &data) const
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+bool tst_UpdateFlow::writeEarlierInstaller(QFile::Permissions extra) const
+{
+    QFile file(earlierInstaller());
+    return file.open(QIODevice::WriteOnly) && file.write(earlierContent) == earlierContent.size()
+            && file.setPermissions(file.permissions() | extra);
+}
+
+QString tst_UpdateFlow::sha256(const QByteArray &data) const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
 void tst_UpdateFlow::runDownloadDialog(MainWindow &window,
@@ -189,6 +214,10 @@ void tst_UpdateFlow::runStartupCheck(SimpleUpdater &updater, MainWindow &window,
 {
     connect(&updater, &SimpleUpdater::versionInfoReceived, &window,
             &MainWindow::onVersionInfoReceived);
+    connect(&updater, &SimpleUpdater::installerSizeReceived, &window,
+            &MainWindow::setInstallerSize);
+    connect(&updater, &SimpleUpdater::installerSha256Received, &window,
+            &MainWindow::setInstallerSha256);
     QSignalSpy versionInfo(&updater, &SimpleUpdater::versionInfoReceived);
     updater.setUpdateUrl(server.url(path).toString());
     updater.checkForUpdatesSilently();
@@ -225,12 +254,15 @@ void tst_UpdateFlow::startupCheckReachesTheIndicator()
         QSettings().setValue(QStringLiteral("updater/skippedVersion"), skipped);
     const QString installerUrl = server.url("/dl/Pagivo_2.8.0.exe").toString();
     server.serveJson("/updates/update-config-zh.json",
-                     QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
+                     ManifestPlatform::of(
+                             QStringLiteral(R"({"releases": [{"version": "%1", "title": "Pagivo %1",
                          "description": "<p>Faster paging</p><p>Smaller PDFs</p>",
-                         "platforms": [{"name": "windows", "downloadUrl": "%2",
-                                        "fileSize": 65536, "md5": "%3"}]}]})")
-                             .arg(version, installerUrl, md5(installer))
-                             .toUtf8());
+                         "platforms": [{"name": "other-platform", "downloadUrl": "%2.other",
+                                        "fileSize": 1, "md5": "0", "sha256": "0"},
+                                       {"name": "this-platform", "downloadUrl": "%2",
+                                        "fileSize": 65536, "md5": "%3", "sha256": "%4"}]}]})")
+                                     .arg(version, installerUrl, md5(installer), sha256(installer))
+                                     .toUtf8()));
 
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -244,6 +276,8 @@ void tst_UpdateFlow::startupCheckReachesTheIndicator()
         QCOMPARE(window.latestVersion, version);
         QCOMPARE(window.updateUrl, installerUrl);
         QCOMPARE(window.checksumMD5, md5(installer));
+        QCOMPARE(window.checksumSHA256, sha256(installer));
+        QCOMPARE(window.installerSize, qint64(65536));
         QCOMPARE(window.updateSize, QStringLiteral("64.0 KB"));
         QCOMPARE(window.updateLog, QStringLiteral("Faster paging\nSmaller PDFs"));
         QVERIFY(!window.updateButton->isHidden());
@@ -257,7 +291,8 @@ void tst_UpdateFlow::startupCheckReachesTheIndicator()
 void tst_UpdateFlow::exitWithTheNoticeOpen()
 {
     server.serveJson("/updates/exit.json",
-                     R"({"releases": [{"version": "2.8.0", "platforms": [{"name": "windows"}]}]})");
+                     ManifestPlatform::of(R"({"releases": [{"version": "2.8.0",
+                                              "platforms": [{"name": "this-platform"}]}]})"));
     MainWindow window;
     window.show();
     SimpleUpdater updater;
@@ -321,7 +356,7 @@ void tst_UpdateFlow::hostileManifestText()
     QFETCH(QString, version);
     QFETCH(QString, title);
     QFETCH(QString, description);
-    QJsonObject platform {{"name", "windows"},
+    QJsonObject platform {{"name", ManifestPlatform::name()},
                           {"downloadUrl", server.url("/dl/Pagivo_2.8.0.exe").toString()},
                           {"md5", md5(installer)}};
     QJsonObject release {{"version", version},
@@ -573,6 +608,69 @@ void tst_UpdateFlow::downloadSavesAndVerifies()
     QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(savedPath)} : QList<QUrl>());
 }
 
+void tst_UpdateFlow::manifestChecksums_data()
+{
+    QTest::addColumn<QString>("sha256");
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<bool>("verified");
+
+    const QString otherSha256(64, QLatin1Char('e'));
+    const QString otherMd5(32, QLatin1Char('e'));
+    QTest::newRow("both match") << sha256(installer) << md5(installer) << true;
+    QTest::newRow("SHA-256 alone") << sha256(installer).toUpper() << "" << true;
+    QTest::newRow("SHA-256 fails though MD5 matches") << otherSha256 << md5(installer) << false;
+    QTest::newRow("MD5 fails after SHA-256 matches") << sha256(installer) << otherMd5 << false;
+}
+
+void tst_UpdateFlow::manifestChecksums()
+{
+    QFETCH(QString, sha256);
+    QFETCH(QString, md5);
+    QFETCH(bool, verified);
+    // The earlier file could be run; what replaces it never can.
+    const QString earlier = earlierInstaller();
+    QVERIFY(writeEarlierInstaller(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    QJsonObject entry {{"name", ManifestPlatform::name()},
+                       {"downloadUrl", server.url("/dl/Pagivo_2.8.0.exe").toString()},
+                       {"fileSize", installer.size()}};
+    if (!sha256.isEmpty())
+        entry.insert("sha256", sha256);
+    if (!md5.isEmpty())
+        entry.insert("md5", md5);
+    const QJsonObject release {{"version", "2.8.0"}, {"platforms", QJsonArray {entry}}};
+    server.serveJson("/updates/checksums.json",
+                     QJsonDocument(QJsonObject {{"releases", QJsonArray {release}}}).toJson());
+    MainWindow window;
+    SimpleUpdater updater;
+    runStartupCheck(updater, window, "/updates/checksums.json");
+
+    QString shownStatus;
+    QString savedPath = QStringLiteral("none");
+    runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
+        dialog.updateNowButton->click();
+        QVERIFY(waitForResult(dialog));
+        shownStatus = dialog.statusLabel->text();
+        savedPath = dialog.downloadedFilePath;
+        // Installs when verified; only closes otherwise.
+        dialog.closeButton->click();
+    });
+
+    QCOMPARE(shownStatus,
+             verified ? QStringLiteral("下载完成，校验通过！")
+                      : QStringLiteral("下载完成，但校验失败！"));
+    QCOMPARE(savedPath, verified ? earlier : QString());
+    // Opened with the desktop's handler, and only once every checksum given has passed.
+    QCOMPARE(shell->urls, verified ? QList<QUrl> {QUrl::fromLocalFile(earlier)} : QList<QUrl>());
+    QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {"Pagivo_2.8.0.exe"});
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == (verified ? installer : earlierContent));
+    const QFile::Permissions executable =
+            QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    QCOMPARE(bool(file.permissions() & executable), !verified);
+}
+
 void tst_UpdateFlow::redirectIsFollowed()
 {
     server.serveRedirect("/latest/Pagivo.exe", server.url("/dl/Pagivo_2.8.0.exe"));
@@ -625,12 +723,8 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
 {
     QFETCH(QString, path);
     QFETCH(QString, errorPart);
-    const QString existing = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
-    {
-        QFile file(existing);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("the installer the user already had");
-    }
+    const QString existing = earlierInstaller();
+    QVERIFY(writeEarlierInstaller());
     MainWindow window;
     offer(window, path, md5(installer));
 
@@ -653,7 +747,7 @@ void tst_UpdateFlow::failedTransferKeepsTheExistingFile()
     QCOMPARE(look, QStringLiteral("重试"));
     QFile file(existing);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
+    QCOMPARE(file.readAll(), earlierContent);
     QCOMPARE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList {"Pagivo_2.8.0.exe"});
 }
@@ -690,13 +784,8 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
     QFETCH(qint64, installerSize);
     QFETCH(QStringList, files);
     QFETCH(QString, keptAs);
-    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
-    const QByteArray earlierContent = "the installer the user already had";
-    {
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlierContent);
-    }
+    const QString earlier = earlierInstaller();
+    QVERIFY(writeEarlierInstaller());
     MainWindow window;
     offer(window, "/dl/Pagivo_2.8.0.exe", checksum);
     window.setInstallerSize(installerSize);
@@ -729,32 +818,64 @@ void tst_UpdateFlow::unverifiedDownloadKeepsTheEarlierFile()
         QVERIFY(contentOf(kept) == installer);
 }
 
-void tst_UpdateFlow::unwritableDownloadFolder()
+void tst_UpdateFlow::installerFolder_data()
 {
-    // As root a read-only folder is still writable: a download folder that is a regular file
-    // can never be written into.
+    QTest::addColumn<bool>("downloadsIsAFile");
+    QTest::addColumn<bool>("tempIsAFile");
+    /** Where the installer is saved: "downloads", "temp", or "" when it cannot be. */
+    QTest::addColumn<QString>("savedIn");
+
+    QTest::newRow("download folder not made yet") << false << false << "downloads";
+    // As root a read-only folder is still writable: a regular file in the folder's place can
+    // never be written into.
+    QTest::newRow("a file in the download folder's place") << true << false << "temp";
+    QTest::newRow("no folder that can be written") << true << true << "";
+}
+
+void tst_UpdateFlow::installerFolder()
+{
+    QFETCH(bool, downloadsIsAFile);
+    QFETCH(bool, tempIsAFile);
+    QFETCH(QString, savedIn);
     QVERIFY(QDir(downloadFolder()).removeRecursively());
-    {
-        QFile file(downloadFolder());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    const QString temp = home + QStringLiteral("/tmp");
+    const auto makeFile = [](const QString &path) {
+        return QFile(path).open(QIODevice::WriteOnly);
+    };
+    if (downloadsIsAFile)
+        QVERIFY(makeFile(downloadFolder()));
+    QVERIFY(tempIsAFile ? makeFile(temp) : QDir().mkpath(temp));
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
     MainWindow window;
     offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
 
     QString shownStatus;
-    bool finished = true;
+    QString savedPath;
     runDownloadDialog(window, [&](DownloadUpdateDialog &dialog) {
         dialog.updateNowButton->click();
         QVERIFY(waitForResult(dialog));
         shownStatus = dialog.statusLabel->text();
-        finished = dialog.downloadFinished;
+        savedPath = dialog.downloadedFilePath;
     });
 
-    QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：无法保存文件: ")),
-             qPrintable(shownStatus));
-    QVERIFY(shownStatus.size() > QStringLiteral("下载失败：无法保存文件: ").size());
-    QVERIFY(!finished);
-    QVERIFY(QFileInfo(downloadFolder()).isFile());
+    if (savedIn.isEmpty()) {
+        QVERIFY2(shownStatus.startsWith(QStringLiteral("下载失败：无法保存文件: ")),
+                 qPrintable(shownStatus));
+        QVERIFY(shownStatus.size() > QStringLiteral("下载失败：无法保存文件: ").size());
+        QVERIFY(savedPath.isEmpty());
+    } else {
+        QCOMPARE(shownStatus, QStringLiteral("下载完成，校验通过！"));
+        QCOMPARE(savedPath,
+                 (savedIn == QLatin1String("temp") ? temp : downloadFolder())
+                         + QStringLiteral("/Pagivo_2.8.0.exe"));
+        QFile saved(savedPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == installer);
+    }
+    // Whatever was in the folder's place is left alone.
+    QCOMPARE(QFileInfo(downloadFolder()).isFile(), downloadsIsAFile);
 }
 
 void tst_UpdateFlow::fullDiskDuringDownload()
@@ -767,12 +888,8 @@ void tst_UpdateFlow::fullDiskDuringDownload()
     };
     QCOMPARE(run({"mount", "-t", "tmpfs", "-o", "size=24k", "tmpfs", downloadFolder()}), 0);
     const auto unmount = qScopeGuard([&] { run({"umount", downloadFolder()}); });
-    const QString earlier = downloadFolder() + QStringLiteral("/Pagivo_2.8.0.exe");
-    {
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("the installer the user already had");
-    }
+    const QString earlier = earlierInstaller();
+    QVERIFY(writeEarlierInstaller());
     MainWindow window;
     offer(window, "/dl/Pagivo_2.8.0.exe", md5(installer));
 
@@ -787,7 +904,7 @@ void tst_UpdateFlow::fullDiskDuringDownload()
              QStringList {"Pagivo_2.8.0.exe"});
     QFile file(earlier);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("the installer the user already had"));
+    QCOMPARE(file.readAll(), earlierContent);
 }
 
 void tst_UpdateFlow::invalidAddress_data()
