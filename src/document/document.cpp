@@ -37,7 +37,7 @@ void Document::setAutoPage(bool on)
 
 void Document::setSmartBreaks(bool on)
 {
-    if (on == smartRule)
+    if (on == smartRule || frozen)
         return;
     smartRule = on;
     // Without snapping neither rule applies, and paginating again would only undo the drags.
@@ -52,6 +52,8 @@ void Document::setMarginSource(MarginSource source)
 
 bool Document::setImage(QPixmap newImage, const QString &title)
 {
+    if (frozen)
+        return false;
     // A refused image still replaces the pixmap, but the shown document stays as it was.
     image = std::move(newImage);
     if (image.width() <= 10 || image.height() <= 10)
@@ -71,7 +73,7 @@ QString Document::titleOf(const QString &path)
 
 bool Document::trimBorders()
 {
-    if (image.isNull())
+    if (image.isNull() || frozen)
         return false;
     QImage whole = image.toImage();
     const QRect content = BorderTrimmer::contentRect(whole);
@@ -86,7 +88,7 @@ bool Document::trimBorders()
 
 bool Document::paginate()
 {
-    if (image.width() <= 10 || image.height() <= 10)
+    if (image.width() <= 10 || image.height() <= 10 || frozen)
         return false;
     narrowestAspect = initialPageAspect;
     tallest = 0.0;
@@ -150,17 +152,23 @@ void Document::buildPagesAndSheets(int margin)
     quads->setSceneRect(0, 0, sheetWidth, quadTotal);
 }
 
-void Document::snapBreaks()
+bool Document::snapBreaks()
 {
+    if (frozen)
+        return false;
     QGraphicsItem *first = pages->itemAt(QPointF(10, 10), QTransform());
     for (auto *page = qgraphicsitem_cast<PageItem *>(first); page; page = page->nextSegment())
         page->snapBreak(smartRule ? PageItem::SmartRow : PageItem::LightestRow);
+    return true;
 }
 
-void Document::setFourUp(bool on)
+bool Document::setFourUp(bool on)
 {
+    if (frozen)
+        return false;
     shownScene = on ? quads.get() : singles.get();
     emit layoutChanged(shownScene);
+    return true;
 }
 
 bool Document::isFourUp() const
@@ -168,18 +176,21 @@ bool Document::isFourUp() const
     return shownScene == quads.get();
 }
 
-void Document::setPageNumbers(bool on)
+bool Document::setPageNumbers(bool on)
 {
+    if (frozen)
+        return false;
     showPageNumbers = on;
     for (PreviewItem *sheet : shownSheets())
         sheet->update();
+    return true;
 }
 
 int Document::decreaseMargins()
 {
     int percent = 0;
     for (PreviewItem *sheet : shownSheets())
-        percent = sheet->decreaseMargin();
+        percent = frozen ? sheet->marginPercentage() : sheet->decreaseMargin();
     return percent;
 }
 
@@ -187,7 +198,7 @@ int Document::increaseMargins()
 {
     int percent = 0;
     for (PreviewItem *sheet : shownSheets())
-        percent = sheet->increaseMargin();
+        percent = frozen ? sheet->marginPercentage() : sheet->increaseMargin();
     return percent;
 }
 
@@ -221,7 +232,8 @@ double Document::tallestColumn()
 
 void Document::raiseTallestColumn(double height)
 {
-    tallest = qMax(tallest, height);
+    if (height > tallest)
+        tallest = height;
 }
 
 void Document::columnsMoved()

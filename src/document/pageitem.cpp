@@ -63,6 +63,9 @@ void PageItem::setNextSegment(PageItem *nextItem)
 
 void PageItem::moveBreak(double delta)
 {
+    // An export may be drawing this page on another thread.
+    if (owner->isFrozen())
+        return;
     prepareGeometryChange();
     if (next)
         next->prepareGeometryChange();
@@ -98,7 +101,7 @@ void PageItem::addSheet(PreviewItem *sheet)
 
 void PageItem::snapBreak(BreakRule rule)
 {
-    if (!next)
+    if (!next || owner->isFrozen())
         return;
 
     double delta;

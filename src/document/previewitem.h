@@ -27,6 +27,8 @@ public:
 
     /** Sets the margins to \a percent of the first segment's current size. */
     void setMarginPercent(int percent);
+    /** The margin in percent of the first segment's size. */
+    int marginPercentage() const { return marginPercent; }
     /** Five points less margin, down to 0; returns the percentage now in force. */
     int decreaseMargin();
     /** Five points more margin, up to 30; returns the percentage now in force. */

@@ -5,7 +5,7 @@
 #include "document/document.h"
 #include "document/imageloader.h"
 #include "mainwindow/toolbaricons.h"
-#include "output/pdfbandprinter.h"
+#include "output/exportjob.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
 #include "update/downloadaddress.h"
@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -590,28 +591,26 @@ QString exportFailureText(const ExportResult &result)
 
 ExportResult MainWindow::exportPdf(const QString &path)
 {
-    // Without a document the printer would still write one blank page.
-    if (shownDocument->sheetScene()->items().isEmpty()) {
-        showToast(tr("导出PDF失败: %1").arg(path));
-        return ExportResult(ExportResult::Failure::NothingToWrite);
-    }
-    JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter(
-            [this, &job](QPainter &painter, PdfBandPrinter &printer) {
-                printSheets(
-                        painter, printer,
-                        [&job](int drawn, int total) { return job.advance(drawn, total); },
-                        EncodedBandDrawer(&printer));
-                return !job.wasCancelled();
-            },
-            shownDocument->title());
-    const ExportResult result = exporter.write(path);
+    ExportJob job(shownDocument, path);
+    JobProgress progress(this, tr("正在导出PDF…"), tr("取消"));
+    // Both go with this call: steps still queued for the dialog die with it.
+    connect(&job, &ExportJob::progressed, &progress, &JobProgress::advance);
+    connect(&progress, &JobProgress::cancelled, &job, &ExportJob::cancel);
+    // The window goes on painting, resizing and answering the dialog while the job runs.
+    QEventLoop running;
+    connect(&job, &ExportJob::finished, &running, &QEventLoop::quit);
+    job.start();
+    running.exec();
+    const ExportResult result = job.result();
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
         return result;
-    showToast(result ? tr("处理结果已输出至文件") + path
-                     : tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n')
-                              + exportFailureText(result));
+    if (result.failure() == ExportResult::Failure::NothingToWrite)
+        showToast(tr("导出PDF失败: %1").arg(path));
+    else
+        showToast(result ? tr("处理结果已输出至文件") + path
+                         : tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n')
+                                  + exportFailureText(result));
     return result;
 }
 
