@@ -107,6 +107,11 @@ PdfBandPrinter::PdfBandPrinter()
 
 PdfBandPrinter::~PdfBandPrinter()
 {
+    waitForBands();
+}
+
+void PdfBandPrinter::waitForBands()
+{
     for (Band &band : bands)
         band.stored.waitForFinished();
 }
