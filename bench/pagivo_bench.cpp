@@ -225,8 +225,9 @@ void addProcessRows(const QString &name, const QString &png, const QTemporaryDir
     addPart(QStringLiteral("paginate and snap"), parts.paginateMs);
     addPart(QStringLiteral("draw the sheets (bands encoding on all cores)"), parts.drawMs);
     addPart(QStringLiteral("the bands' encoding still running"), parts.encodingMs);
-    addPart(QStringLiteral("the PDF rewrite (qpdf)"), parts.rewriteMs);
-    addPart(QStringLiteral("the final write and its sync"), parts.writeMs);
+    addPart(QStringLiteral("the PDF rewrite (qpdf) into the target's temporary file"),
+            parts.rewriteMs);
+    addPart(QStringLiteral("the commit: sync and rename"), parts.writeMs);
 }
 
 void measure(const Input &input, const QTemporaryDir &dir)

@@ -6,7 +6,6 @@
 #include "output/pdfbandprinter.h"
 #include "output/sheetprinter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -116,19 +115,16 @@ ProcessBenchmark::Breakdown ProcessBenchmark::breakdown() const
     printer.waitForBands();
     parts.encodingMs = msSince(start);
 
+    // qpdf writes into the target's temporary file, which the commit syncs and renames.
     start = std::chrono::steady_clock::now();
     QFile input(drawn);
     input.open(QIODevice::ReadOnly);
-    QByteArray whole;
-    QBuffer buffer(&whole);
-    buffer.open(QIODevice::WriteOnly);
-    printer.substituteBands(input.readAll(), &buffer);
+    QSaveFile output(pdf);
+    output.open(QIODevice::WriteOnly);
+    printer.substituteBands(input.readAll(), &output);
     parts.rewriteMs = msSince(start);
 
     start = std::chrono::steady_clock::now();
-    QSaveFile output(pdf);
-    output.open(QIODevice::WriteOnly);
-    output.write(whole);
     output.commit();
     parts.writeMs = msSince(start);
     return parts;

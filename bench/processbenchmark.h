@@ -30,7 +30,10 @@ public:
     double wholeProcess(const QStringList &options) const;
     /** A process that decodes the PNG and ends, in milliseconds, the best of a few runs. */
     double decodeProcess() const;
-    /** The parts of the single layout's export, each timed on its own in this process. */
+    /**
+     * The parts of the single layout's export, timed one after the other in this process as
+     * the export takes them; the start and exit of the program is a process of its own.
+     */
     Breakdown breakdown() const;
 
     /** The decode-only process's work; its exit status. */

@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "output/exportjob.h"
 #include "output/popplerpdf.h"
+#include "support/filecontents.h"
 #include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
 
@@ -58,18 +59,6 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
                                   | QDir::NoDotAndDotDot);
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
