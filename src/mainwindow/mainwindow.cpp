@@ -601,6 +601,12 @@ ExportResult MainWindow::exportPdf(const QString &path)
     connect(&job, &ExportJob::finished, &running, &QEventLoop::quit);
     job.start();
     running.exec();
+    // The loop ends early only when the program quits: the job stops where it is, and its
+    // result says how far it came.
+    if (job.isRunning()) {
+        job.cancel();
+        job.wait();
+    }
     const ExportResult result = job.result();
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)

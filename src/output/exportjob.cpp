@@ -20,13 +20,12 @@ ExportJob::ExportJob(Document *document, QString path, QObject *parent)
 
 ExportJob::~ExportJob()
 {
-    if (!thread)
+    if (!running)
         return;
     cancel();
     thread->wait();
     // Ended before finished() could be told: the document thaws here instead.
-    if (document->isFrozen())
-        document->setFrozen(false);
+    document->setFrozen(false);
 }
 
 void ExportJob::prepare()
@@ -43,6 +42,7 @@ void ExportJob::start()
 {
     prepare();
     document->setFrozen(true);
+    running = true;
     thread.reset(QThread::create([this] { outcome = write(); }));
     connect(thread.get(), &QThread::finished, this, &ExportJob::end);
     thread->start();
@@ -55,9 +55,12 @@ ExportResult ExportJob::run()
     return outcome;
 }
 
-bool ExportJob::isRunning() const
+void ExportJob::wait()
 {
-    return thread && thread->isRunning();
+    if (!running)
+        return;
+    thread->wait();
+    end();
 }
 
 void ExportJob::cancel()
@@ -67,6 +70,10 @@ void ExportJob::cancel()
 
 void ExportJob::end()
 {
+    // Told once, by whichever comes first: the thread's end or wait().
+    if (!running)
+        return;
+    running = false;
     document->setFrozen(false);
     emit finished();
 }

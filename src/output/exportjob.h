@@ -41,7 +41,13 @@ public:
     void start();
     /** Runs the whole export on this thread and returns how it ended. */
     ExportResult run();
-    bool isRunning() const;
+    /** Whether a job started with start() has not yet told finished(). */
+    bool isRunning() const { return running; }
+    /**
+     * Waits here for a job started with start() to end, and tells finished() if it has not
+     * yet: for a caller whose event loop ended before the job did, as when the program quits.
+     */
+    void wait();
     /** How the export ended; a failure with the reason, Stopped when it was cancelled. */
     ExportResult result() const { return outcome; }
 
@@ -71,4 +77,5 @@ private:
     JobSteps jobSteps;
     ExportResult outcome;
     std::unique_ptr<QThread> thread;
+    bool running = false;
 };

@@ -79,6 +79,8 @@ private slots:
     void windowAnswersWhileExporting();
     void failureSaysWhy_data();
     void failureSaysWhy();
+    // Last: once the program is told to quit, no event loop of this process runs again.
+    void quittingStopsTheExport();
 
 private:
     std::unique_ptr<TestEnvironment> environment;
@@ -245,6 +247,26 @@ void tst_ExportJob::failureSaysWhy()
     QCOMPARE(job.result().failure(), failure);
     QVERIFY(!document.isFrozen());
     QCOMPARE(filesIn(folder), QStringList());
+}
+
+void tst_ExportJob::quittingStopsTheExport()
+{
+    MainWindow window;
+    window.setAutoPage(false);
+    window.document()->setImage(slowImage());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = outputDir + QStringLiteral("/long.pdf");
+    QVERIFY(writeFile(path, earlierPdf));
+
+    // The program quits while the sheets are drawn, as when the session ends.
+    QTimer::singleShot(0, &window, [] { QCoreApplication::exit(0); });
+    const ExportResult result = window.exportPdf(path);
+
+    QCOMPARE(result.failure(), ExportResult::Failure::Stopped);
+    QVERIFY(!window.document()->isFrozen());
+    QCOMPARE(contentsOf(path), earlierPdf);
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("long.pdf")});
 }
 
 QTEST_MAIN(tst_ExportJob)
