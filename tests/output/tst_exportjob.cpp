@@ -83,6 +83,9 @@ private slots:
     void quittingStopsTheExport();
 
 private:
+    /** A window shown with the slow document in its single layout. */
+    static std::unique_ptr<MainWindow> showSlowDocument();
+
     std::unique_ptr<TestEnvironment> environment;
     QString outputDir;
 };
@@ -101,6 +104,15 @@ void tst_ExportJob::init()
             + name.replace(QLatin1Char(' '), QLatin1Char('-'));
     QDir(outputDir).removeRecursively();
     QVERIFY(QDir().mkpath(outputDir));
+}
+
+std::unique_ptr<MainWindow> tst_ExportJob::showSlowDocument()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->setAutoPage(false);
+    window->document()->setImage(slowImage());
+    window->show();
+    return window;
 }
 
 void tst_ExportJob::frozenDocumentRefusesEdits_data()
@@ -161,11 +173,9 @@ void tst_ExportJob::frozenDocumentRefusesEdits()
 
 void tst_ExportJob::windowAnswersWhileExporting()
 {
-    MainWindow window;
-    window.setAutoPage(false);
-    window.document()->setImage(slowImage());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = showSlowDocument();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    MainWindow &window = *shown;
     const QString path = outputDir + QStringLiteral("/long.pdf");
 
     // A timer of the window's keeps firing while the sheets are drawn, also before the
@@ -251,11 +261,9 @@ void tst_ExportJob::failureSaysWhy()
 
 void tst_ExportJob::quittingStopsTheExport()
 {
-    MainWindow window;
-    window.setAutoPage(false);
-    window.document()->setImage(slowImage());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = showSlowDocument();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    MainWindow &window = *shown;
     const QString path = outputDir + QStringLiteral("/long.pdf");
     QVERIFY(writeFile(path, earlierPdf));
 
