@@ -1,7 +1,7 @@
 #include "document/banddrawer.h"
 
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRectF>
 

@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QImage>
 
 namespace {
 const int initialMarginPercent = 10;
