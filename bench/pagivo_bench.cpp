@@ -5,8 +5,10 @@
 //   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat")
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
+//   pagivo_bench --decode PNG      decodes PNG and ends: the whole-process reference
 
 #include "documentbenchmark.h"
+#include "processbenchmark.h"
 
 #include "output/pdfexporter.h"
 #include "output/popplerpdf.h"
@@ -38,6 +40,10 @@ struct Input
     std::function<QImage(int, int)> make;
     /** Only the peak memory: the pixel-by-pixel references would take minutes here. */
     bool memoryOnly = false;
+    /** Also timed as whole processes, with where a process's time goes. */
+    bool processRows = false;
+    /** Only the whole-process rows. */
+    bool processOnly = false;
 };
 
 struct Row
@@ -185,6 +191,46 @@ void addMemoryRows(const QString &name, const QImage &image, const QString &png,
                   QString()};
 }
 
+void addProcessRows(const QString &name, const QString &png, const QTemporaryDir &dir, int rows)
+{
+    const QString pdf = dir.filePath(QStringLiteral("process.pdf"));
+    const ProcessBenchmark bench(png, pdf, dir.path());
+    const double decode = bench.decodeProcess();
+    for (const bool fourUp : {false, true}) {
+        const double whole = bench.wholeProcess(fourUp ? QStringList {QStringLiteral("--four-up")}
+                                                       : QStringList());
+        table << Row {name,
+                      QStringLiteral("whole process `pagivo -o`, %1 layout, against a process "
+                                     "that only decodes")
+                              .arg(fourUp ? QStringLiteral("four-up") : QStringLiteral("single")),
+                      ms(whole),
+                      ms(decode),
+                      times(whole / decode),
+                      QStringLiteral("<= 1.5 x"),
+                      perRow(whole, rows)};
+    }
+    // The parts, each on its own, against the whole process of the single layout.
+    const double whole = bench.wholeProcess({});
+    const ProcessBenchmark::Breakdown parts = bench.breakdown();
+    const auto addPart = [&](const QString &part, double value) {
+        table << Row {name,
+                      QStringLiteral("  of which ") + part,
+                      ms(value),
+                      ms(whole),
+                      QString::number(100.0 * value / whole, 'f', 0) + QStringLiteral(" %"),
+                      QString(),
+                      QString()};
+    };
+    addPart(QStringLiteral("start and exit (a 200 x 400 image)"), parts.startAndExitMs);
+    addPart(QStringLiteral("decode"), parts.decodeMs);
+    addPart(QStringLiteral("paginate and snap"), parts.paginateMs);
+    addPart(QStringLiteral("draw the sheets (bands encoding on all cores)"), parts.drawMs);
+    addPart(QStringLiteral("the bands' encoding still running"), parts.encodingMs);
+    addPart(QStringLiteral("the PDF rewrite (qpdf) into the target's temporary file"),
+            parts.rewriteMs);
+    addPart(QStringLiteral("the commit: sync and rename"), parts.writeMs);
+}
+
 void measure(const Input &input, const QTemporaryDir &dir)
 {
     const QString name = QStringLiteral("%1 %2 x %3")
@@ -197,6 +243,10 @@ void measure(const Input &input, const QTemporaryDir &dir)
             QStringLiteral("%1-%2.png").arg(QLatin1String(input.name)).arg(input.height));
     DocumentBenchmark bench(image, png);
     const int rows = input.height;
+    if (input.processRows || input.processOnly)
+        addProcessRows(name, png, dir, rows);
+    if (input.processOnly)
+        return;
     if (input.memoryOnly) {
         addMemoryRows(name, image, png, dir);
         return;
@@ -314,6 +364,9 @@ void printTable()
 
 int main(int argc, char **argv)
 {
+    // Before the application object, so that the reference process does nothing else.
+    if (argc == 3 && qstrcmp(argv[1], "--decode") == 0)
+        return ProcessBenchmark::decodeOnly(QString::fromLocal8Bit(argv[2]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -329,7 +382,10 @@ int main(int argc, char **argv)
             {"screenshot", 1080, 50000, [](int w, int h) { return makeTextImage(w, h); }},
             {"screenshot", 1080, 100000, [](int w, int h) { return makeTextImage(w, h); }},
             {"chat log", 1080, 100000, [](int w, int h) { return makeChatImage(w, h); }},
-            {"comic strip", 800, 40000, [](int w, int h) { return makeComicImage(w, h); }},
+            {"comic strip", 800, 40000, [](int w, int h) { return makeComicImage(w, h); }, false,
+             true},
+            {"web page", 1080, 30000, [](int w, int h) { return makeTextImage(w, h); }, false,
+             false, true},
             // One page that is the whole image, 823 MB decoded.
             {"wide screenshot", 12000, 17142, [](int w, int h) { return makeTextImage(w, h); },
              true},

@@ -4,12 +4,9 @@
 #include "app/shownname.h"
 #include "document/document.h"
 #include "document/imageloader.h"
-#include "output/encodedbanddrawer.h"
+#include "output/exportjob.h"
 #include "output/exportresult.h"
 #include "output/outputtarget.h"
-#include "output/pdfbandprinter.h"
-#include "output/pdfexporter.h"
-#include "output/sheetprinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,17 +91,9 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
     return true;
 }
 
-ExportResult BatchExporter::exportPdf(const Document &document, const QString &target)
+ExportResult BatchExporter::exportPdf(Document &document, const QString &target)
 {
-    const PdfExporter exporter(
-            [&document](QPainter &painter, PdfBandPrinter &printer) {
-                SheetPrinter(document.sheetScene())
-                        .print(painter, printer, SheetPrinter::Progress(),
-                               EncodedBandDrawer(&printer));
-                return true;
-            },
-            document.title(), document.paper().pageSize());
-    return exporter.write(target);
+    return ExportJob(&document, target).run();
 }
 
 QString BatchExporter::targetFor(const QString &input) const

@@ -34,7 +34,7 @@ private:
     void setUp(Document &document) const;
     bool exportImage(Document &document, const QString &input);
     /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
-    static ExportResult exportPdf(const Document &document, const QString &target);
+    static ExportResult exportPdf(Document &document, const QString &target);
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */

@@ -1,14 +1,14 @@
 #include "document/banddrawer.h"
 
+#include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QRect>
 #include <QRectF>
 
 BandDrawer::~BandDrawer() = default;
 
-void BandDrawer::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+void BandDrawer::drawBand(QPainter *painter, const QRectF &target, const QImage &image,
                           const QRect &source) const
 {
-    painter->drawPixmap(target, image, source);
+    painter->drawImage(target, image, source);
 }

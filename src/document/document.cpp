@@ -42,7 +42,7 @@ void Document::setAutoPage(bool on)
 
 void Document::setSmartBreaks(bool on)
 {
-    if (on == smartRule)
+    if (on == smartRule || frozen)
         return;
     smartRule = on;
     // Without snapping neither rule applies, and paginating again would only undo the drags.
@@ -57,7 +57,7 @@ void Document::setMarginSource(MarginSource source)
 
 void Document::setPaper(const Paper &paper)
 {
-    if (paper == sheetPaper)
+    if (paper == sheetPaper || frozen)
         return;
     sheetPaper = paper;
     if (!pages->items().isEmpty())
@@ -66,6 +66,8 @@ void Document::setPaper(const Paper &paper)
 
 bool Document::setImage(QPixmap newImage, const QString &title)
 {
+    if (frozen)
+        return false;
     // A refused image still replaces the pixmap, but the shown document stays as it was.
     image = std::move(newImage);
     if (image.width() <= 10 || image.height() <= 10)
@@ -85,6 +87,8 @@ QString Document::titleOf(const QString &path)
 
 bool Document::trimBorders()
 {
+    if (frozen)
+        return false;
     bool trimmed = false;
     record([&] { trimmed = cutBorders(); });
     return trimmed;
@@ -107,7 +111,7 @@ bool Document::cutBorders()
 
 bool Document::paginate()
 {
-    if (!cutPages(autoPage))
+    if (frozen || !cutPages(autoPage))
         return false;
     // The steps recorded so far name pages that are gone.
     undo->clear();
@@ -180,9 +184,12 @@ void Document::buildPagesAndSheets(int margin)
     quads->setSceneRect(0, 0, sheetWidth, quadTotal);
 }
 
-void Document::snapBreaks()
+bool Document::snapBreaks()
 {
+    if (frozen)
+        return false;
     record([this] { snapAll(); });
+    return true;
 }
 
 void Document::snapAll()
@@ -266,9 +273,12 @@ void Document::setMargin(QGraphicsScene *scene, int percent)
     }
 }
 
-void Document::setFourUp(bool on)
+bool Document::setFourUp(bool on)
 {
+    if (frozen)
+        return false;
     record([this, on] { showLayout(on); });
+    return true;
 }
 
 void Document::showLayout(bool fourUp)
@@ -282,9 +292,12 @@ bool Document::isFourUp() const
     return shownScene == quads.get();
 }
 
-void Document::setPageNumbers(bool on)
+bool Document::setPageNumbers(bool on)
 {
+    if (frozen)
+        return false;
     record([this, on] { showNumbers(on); });
+    return true;
 }
 
 void Document::showNumbers(bool shown)
@@ -298,6 +311,8 @@ void Document::showNumbers(bool shown)
 int Document::decreaseMargins()
 {
     int percent = 0;
+    if (frozen)
+        return marginOf(shownScene);
     record([&] {
         for (PreviewItem *sheet : shownSheets())
             percent = sheet->decreaseMargin();
@@ -308,6 +323,8 @@ int Document::decreaseMargins()
 int Document::increaseMargins()
 {
     int percent = 0;
+    if (frozen)
+        return marginOf(shownScene);
     record([&] {
         for (PreviewItem *sheet : shownSheets())
             percent = sheet->increaseMargin();
@@ -350,7 +367,8 @@ double Document::tallestColumn()
 
 void Document::raiseTallestColumn(double height)
 {
-    tallest = qMax(tallest, height);
+    if (height > tallest)
+        tallest = height;
 }
 
 void Document::columnsMoved()

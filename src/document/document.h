@@ -46,6 +46,15 @@ public:
     /** The sheets of the layout shown: singleScene() or quadScene(). */
     QGraphicsScene *sheetScene() const { return shownScene; }
 
+    /**
+     * Freezes the document (\a on) while an export draws its sheets on another thread, or
+     * thaws it. A frozen document refuses every edit: the calls that would change its image,
+     * pages, breaks, sheets or options change nothing and return false (the margin calls,
+     * the margin in force).
+     */
+    void setFrozen(bool on) { frozen = on; }
+    bool isFrozen() const { return frozen; }
+
     /** Whether each pagination snaps every break; on at first. */
     void setAutoPage(bool on);
     /**
@@ -85,7 +94,7 @@ public:
      */
     bool paginate();
     /** Snaps every break in turn from the top, or takes back the last snap of each. */
-    void snapBreaks();
+    bool snapBreaks();
 
     /** How the user moved a break: keyboard moves of one break in a row undo as one step. */
     enum class BreakGesture { Drag, Keys };
@@ -103,10 +112,10 @@ public:
     void restore(const DocumentState &state);
 
     /** Shows the four-up layout when \a on, the single layout otherwise. */
-    void setFourUp(bool on);
+    bool setFourUp(bool on);
     bool isFourUp() const;
     /** Page numbers on the sheets of both layouts, or on none. */
-    void setPageNumbers(bool on);
+    bool setPageNumbers(bool on);
     bool pageNumbersShown() const { return showPageNumbers; }
     /** Five points less margin on every sheet shown; returns the percentage of the last. */
     int decreaseMargins();
@@ -131,7 +140,10 @@ public:
      * sheets before the first is drawn, so that every sheet of an export has one scale.
      */
     double tallestColumn();
-    /** A four-up sheet has a column \a height rows tall. */
+    /**
+     * A four-up sheet has a column \a height rows tall. Once the columns are measured this
+     * writes nothing, so that an export may draw sheets while the views paint them.
+     */
     void raiseTallestColumn(double height);
     /** Breaks moved: the columns are measured again before a four-up sheet is drawn next. */
     void columnsMoved();
@@ -183,4 +195,5 @@ private:
     double tallest = 0.0;
     bool columnsMeasured = false;
     QUndoStack *undo;
+    bool frozen = false;
 };

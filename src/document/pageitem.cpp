@@ -53,6 +53,7 @@ void drawDoubleChevron(QPainter *painter, const QPointF &c, double halfWidth, do
 PageItem::PageItem(const QPixmap &image, const QRectF &band, Document *document)
     : owner(document)
     , sourcePixmap(image)
+    , sourceImage(image.toImage())
     , sourceRect(band)
 {
     handleRect = QRectF(0, band.height(), band.width(), handleHeight);
@@ -71,6 +72,9 @@ void PageItem::setNextSegment(PageItem *nextItem)
 
 void PageItem::moveBreak(double delta)
 {
+    // An export may be drawing this page on another thread.
+    if (owner->isFrozen())
+        return;
     prepareGeometryChange();
     if (next)
         next->prepareGeometryChange();
@@ -120,7 +124,7 @@ void PageItem::addSheet(PreviewItem *sheet)
 
 void PageItem::snapBreak(BreakRule rule)
 {
-    if (!next)
+    if (!next || owner->isFrozen())
         return;
 
     double delta;
@@ -169,7 +173,7 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target, const BandDr
 {
     const QRect rows = drawnRows();
     // The last page reaches below the image; nothing is drawn there.
-    const QRect inImage = rows & sourcePixmap.rect();
+    const QRect inImage = rows & sourceImage.rect();
     if (inImage.isEmpty())
         return;
     // The rows fill the target as if the band were whole, so the part of it below the image
@@ -178,7 +182,7 @@ void PageItem::drawSegment(QPainter *painter, const QRectF &target, const BandDr
     const QRectF drawn(target.x(), target.y() + (inImage.top() - rows.top()) * scale,
                        target.width(), inImage.height() * scale);
     // The band is drawn out of the image itself, never copied first.
-    bands.drawBand(painter, drawn, sourcePixmap, inImage);
+    bands.drawBand(painter, drawn, sourceImage, inImage);
 }
 
 void PageItem::drawSegmentCentered(QPainter *painter, const QRectF &cell,

@@ -3,13 +3,13 @@
 #include "document/banddrawer.h"
 
 #include <QGraphicsItem>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
 
 class Document;
 class PreviewItem;
-class QImage;
 
 /**
  * One page of the document: a band of rows of the loaded image, shown at 1:1 with a
@@ -122,6 +122,8 @@ private:
     /** Holds the page scale that this page shares with the others; not owned. */
     Document *owner;
     QPixmap sourcePixmap;
+    /** The pixels of sourcePixmap, shared: what output draws, also off the GUI thread. */
+    QImage sourceImage;
     QRectF sourceRect;
     QRectF handleRect;
     QRectF dragRect;

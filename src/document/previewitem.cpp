@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -170,7 +170,8 @@ int PreviewItem::tallestOwnColumn() const
 
 void PreviewItem::drawPageNumber(QPainter *painter) const
 {
-    QPixmap number(numberCanvas);
+    // An image rather than a pixmap, so that an export may draw sheets off the GUI thread.
+    QImage number(numberCanvas, QImage::Format_ARGB32_Premultiplied);
     number.fill(Qt::transparent);
     {
         QPainter canvas(&number);
@@ -188,7 +189,7 @@ void PreviewItem::drawPageNumber(QPainter *painter) const
     const int bh = static_cast<int>(sheet.width() / 15);
     const QRectF box(static_cast<int>(sheet.width() - bw), static_cast<int>(sheet.height() - bh),
                      bw, bh);
-    painter->drawPixmap(box, number, QRectF(QPointF(0, 0), numberCanvas));
+    painter->drawImage(box, number, QRectF(QPointF(0, 0), numberCanvas));
 }
 
 void PreviewItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)

@@ -9,7 +9,7 @@
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/refusaltext.h"
 #include "mainwindow/toolbaricons.h"
-#include "output/pdfbandprinter.h"
+#include "output/exportjob.h"
 #include "output/pdfexporter.h"
 #include "output/printtofile.h"
 #include "output/sheetprinter.h"
@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -727,6 +728,9 @@ void MainWindow::showDocumentOptions()
 
 void MainWindow::undoStep(bool back)
 {
+    // A step would change the sheets that an export is drawing.
+    if (shownDocument->isFrozen())
+        return;
     const WaitCursor waitCursor;
     if (back)
         shownDocument->undoStack()->undo();
@@ -835,27 +839,30 @@ QString exportFailureText(const ExportResult &result)
 
 ExportResult MainWindow::exportPdf(const QString &path)
 {
-    // Without a document the printer would still write one blank page.
-    if (shownDocument->sheetScene()->items().isEmpty()) {
-        showToast(tr("导出PDF失败: %1").arg(path));
-        return ExportResult(ExportResult::Failure::NothingToWrite);
+    ExportJob job(shownDocument, path);
+    JobProgress progress(this, tr("正在导出PDF…"), tr("取消"));
+    // Both go with this call: steps still queued for the dialog die with it.
+    connect(&job, &ExportJob::progressed, &progress, &JobProgress::advance);
+    connect(&progress, &JobProgress::cancelled, &job, &ExportJob::cancel);
+    // The window goes on painting, resizing and answering the dialog while the job runs.
+    QEventLoop running;
+    connect(&job, &ExportJob::finished, &running, &QEventLoop::quit);
+    job.start();
+    running.exec();
+    // The loop ends early only when the program quits: the job stops where it is, and its
+    // result says how far it came.
+    if (job.isRunning()) {
+        job.cancel();
+        job.wait();
     }
-    JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter(
-            [this, &job](QPainter &painter, PdfBandPrinter &printer) {
-                printSheets(
-                        painter, printer,
-                        [&job](int drawn, int total) { return job.advance(drawn, total); },
-                        EncodedBandDrawer(&printer));
-                return !job.wasCancelled();
-            },
-            shownDocument->title(), shownDocument->paper().pageSize());
-    const ExportResult result = exporter.write(path);
+    const ExportResult result = job.result();
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
         return result;
     if (result)
         showToast(tr("导出成功：%1").arg(path));
+    else if (result.failure() == ExportResult::Failure::NothingToWrite)
+        showToast(tr("导出PDF失败: %1").arg(path));
     else
         showExportFailure(path, result);
     return result;

@@ -8,7 +8,6 @@
 #include <QImageWriter>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
 #include <QRectF>
 
 #include <zlib.h>
@@ -162,14 +161,14 @@ bool BandEncoding::isFlatColoured(const QImage &band)
     return repeats >= flatShare * rows * (band.width() - 1);
 }
 
-void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QImage &image,
                             const QRect &source, PdfBandPrinter *printer, qint64 stripLimit)
 {
     if (!isPrinterOrPdf(painter)) {
-        painter->drawPixmap(target, image, source);
+        painter->drawImage(target, image, source);
         return;
     }
-    const bool flat = isFlatColoured(ImageRegion::shared(image.toImage(), source));
+    const bool flat = isFlatColoured(ImageRegion::shared(image, source));
     const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
     painter->setRenderHint(QPainter::LosslessImageRendering, flat);
     const int rowsPerStrip =
@@ -183,12 +182,12 @@ void BandEncoding::drawBand(QPainter *painter, const QRectF &target, const QPixm
                 row + rows == source.height() ? target.bottom() : target.y() + (row + rows) * scale;
         const QRectF stripTarget(target.x(), top, target.width(), bottom - top);
         const QRect strip(source.x(), source.y() + row, source.width(), rows);
-        if (printer && printer->deferBand(painter, stripTarget, image.toImage(), strip, flat))
+        if (printer && printer->deferBand(painter, stripTarget, image, strip, flat))
             continue;
         if (image.hasAlphaChannel())
-            painter->drawImage(stripTarget, onWhite(ImageRegion::shared(image.toImage(), strip)));
+            painter->drawImage(stripTarget, onWhite(ImageRegion::shared(image, strip)));
         else
-            painter->drawPixmap(stripTarget, image, strip);
+            painter->drawImage(stripTarget, image, strip);
     }
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
 }

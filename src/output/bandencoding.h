@@ -6,7 +6,6 @@ class PdfBandPrinter;
 class QIODevice;
 class QImage;
 class QPainter;
-class QPixmap;
 class QRect;
 class QRectF;
 
@@ -36,14 +35,15 @@ public:
     static constexpr qint64 stripPixels = qint64(1) << 24;
 
     /**
-     * Draws the part \a source of \a image into \a target as QPainter::drawPixmap() does. On
+     * Draws the part \a source of \a image into \a target as QPainter::drawImage() does. On
      * a printer or PDF, a flat-coloured part is stored losslessly and others as JPEG, and a
      * part of more than \a stripLimit pixels as horizontal strips that meet exactly; a part
      * with alpha goes in opaque, as it looks on the sheet's white. \a printer, when given, is
      * the printer that \a painter is active on, and encodes them on worker threads. Other
-     * painters draw exactly as drawPixmap() does.
+     * painters draw exactly as drawImage() does. Safe on any thread for a painter on an image
+     * or a printer.
      */
-    static void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+    static void drawBand(QPainter *painter, const QRectF &target, const QImage &image,
                          const QRect &source, PdfBandPrinter *printer = nullptr,
                          qint64 stripLimit = stripPixels);
 

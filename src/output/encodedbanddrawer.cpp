@@ -6,7 +6,7 @@ EncodedBandDrawer::EncodedBandDrawer(PdfBandPrinter *printer, qint64 stripLimit)
 {
 }
 
-void EncodedBandDrawer::drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+void EncodedBandDrawer::drawBand(QPainter *painter, const QRectF &target, const QImage &image,
                                  const QRect &source) const
 {
     BandEncoding::drawBand(painter, target, image, source, printer, stripLimit);

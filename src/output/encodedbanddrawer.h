@@ -20,7 +20,7 @@ public:
     explicit EncodedBandDrawer(PdfBandPrinter *printer = nullptr,
                                qint64 stripLimit = BandEncoding::stripPixels);
 
-    void drawBand(QPainter *painter, const QRectF &target, const QPixmap &image,
+    void drawBand(QPainter *painter, const QRectF &target, const QImage &image,
                   const QRect &source) const override;
 
 private:

@@ -9,7 +9,6 @@
 #include <QIODevice>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QRectF>
 #include <QThread>
 #include <QtConcurrent>
@@ -35,14 +34,14 @@ const qsizetype largestIndex = 0xffffff;
 // that the sheets drawn, which the export's progress counts, follow the work done.
 const int bandsAheadPerCore = 2;
 
-QPixmap placeholderFor(qsizetype index)
+QImage placeholderFor(qsizetype index)
 {
     QImage image(placeholderWidth, 1, QImage::Format_RGB32);
     QRgb *pixels = reinterpret_cast<QRgb *>(image.scanLine(0));
     pixels[0] = firstMark;
     pixels[1] = secondMark;
     pixels[2] = 0xff000000 | QRgb(index);
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 // The band index a placeholder's decoded samples name, or -1 for any other image.
@@ -109,6 +108,11 @@ PdfBandPrinter::PdfBandPrinter()
 
 PdfBandPrinter::~PdfBandPrinter()
 {
+    waitForBands();
+}
+
+void PdfBandPrinter::waitForBands()
+{
     for (Band &band : bands)
         band.stored.waitForFinished();
 }
@@ -133,7 +137,7 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
     const bool wasLossless = painter->testRenderHint(QPainter::LosslessImageRendering);
     // Stored losslessly, the placeholder's samples can be read back to find it.
     painter->setRenderHint(QPainter::LosslessImageRendering, true);
-    painter->drawPixmap(drawn, placeholderFor(bands.size()), QRectF(0, 0, placeholderWidth, 1));
+    painter->drawImage(drawn, placeholderFor(bands.size()), QRectF(0, 0, placeholderWidth, 1));
     painter->setRenderHint(QPainter::LosslessImageRendering, wasLossless);
     const qsizetype ahead = qsizetype(bandsAheadPerCore) * std::max(1, QThread::idealThreadCount());
     if (bands.size() >= ahead)

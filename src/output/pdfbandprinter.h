@@ -41,6 +41,8 @@ public:
     bool deferBand(QPainter *painter, const QRectF &target, const QImage &image, const QRect &rows,
                    bool flat);
     bool hasDeferredBands() const { return !bands.isEmpty(); }
+    /** Waits until every band drawn so far is encoded. */
+    void waitForBands();
 
     /**
      * Writes \a pdf, this printer's finished output, to \a output with the encoded bands in

@@ -12,8 +12,9 @@
 #include <algorithm>
 
 SheetPrinter::SheetPrinter(QGraphicsScene *sheetScene)
-    : scene(sheetScene)
 {
+    for (PreviewItem *sheet = firstSheet(sheetScene); sheet; sheet = sheet->nextSheet())
+        sheets.append(sheet);
 }
 
 int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &progress,
@@ -22,7 +23,7 @@ int SheetPrinter::print(QPainter &painter, QPrinter &printer, const Progress &pr
     const QRect viewport = painter.viewport();
     const int total = progress ? sheetsInRange(printer) : 0;
     int printed = 0;
-    for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet()) {
+    for (PreviewItem *sheet : sheets) {
         if (!isInRange(sheet->sheetIndex() + 1, printer.pageRanges()))
             continue;
         if (printed > 0)
@@ -60,12 +61,12 @@ bool SheetPrinter::isInRange(int number, const QPageRanges &ranges)
 int SheetPrinter::sheetsInRange(const QPrinter &printer) const
 {
     int count = 0;
-    for (PreviewItem *sheet = firstSheet(); sheet; sheet = sheet->nextSheet())
+    for (const PreviewItem *sheet : sheets)
         count += isInRange(sheet->sheetIndex() + 1, printer.pageRanges()) ? 1 : 0;
     return count;
 }
 
-PreviewItem *SheetPrinter::firstSheet() const
+PreviewItem *SheetPrinter::firstSheet(QGraphicsScene *scene)
 {
     // Sheets stand in one column from the scene's origin, so the first one covers (1, 1).
     if (!scene)

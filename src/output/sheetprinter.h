@@ -2,6 +2,8 @@
 
 #include "output/encodedbanddrawer.h"
 
+#include <QList>
+
 #include <functional>
 
 class PreviewItem;
@@ -24,7 +26,11 @@ public:
      */
     using Progress = std::function<bool(int drawn, int total)>;
 
-    /** \a sheetScene holds the sheets of the layout shown; it is not owned. */
+    /**
+     * \a sheetScene holds the sheets of the layout shown; it is not owned. The sheets are
+     * found here, on the scene's thread: print() then touches no scene and may run on another
+     * thread while the document is frozen.
+     */
     explicit SheetPrinter(QGraphicsScene *sheetScene);
 
     /**
@@ -49,9 +55,12 @@ public:
      */
     static bool isInRange(int number, const QPageRanges &ranges);
 
-private:
-    PreviewItem *firstSheet() const;
+    /** The number of sheets in \a printer's page range: the sheets print() draws. */
     int sheetsInRange(const QPrinter &printer) const;
 
-    QGraphicsScene *scene;
+private:
+    static PreviewItem *firstSheet(QGraphicsScene *scene);
+
+    /** The sheets from the first down, as each one names the next. */
+    QList<PreviewItem *> sheets;
 };

@@ -2,6 +2,7 @@
 #include "app/programsandbox.h"
 #include "output/popplerpdf.h"
 #include "support/chatimage.h"
+#include "support/filecontents.h"
 #include "support/smallfilesystem.h"
 
 #include <QDir>
@@ -23,18 +24,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray contentsOf(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &contents)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
 
 const QByteArray earlierPdf = "%PDF-1.4 the user's earlier export\n%%EOF\n";
 

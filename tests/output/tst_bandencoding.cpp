@@ -205,7 +205,7 @@ void tst_BandEncoding::drawsTheBandsPixels()
     const QRect source(0, 50, 300, 400);
     const auto draw = [&](QPainter &painter, const QRectF &target, qint64 limit,
                           PdfBandPrinter *printer) {
-        EncodedBandDrawer(printer, limit).drawBand(&painter, target, pixmap, source);
+        EncodedBandDrawer(printer, limit).drawBand(&painter, target, image, source);
     };
 
     if (!pdf) {

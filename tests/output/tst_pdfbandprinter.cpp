@@ -99,8 +99,7 @@ void tst_PdfBandPrinter::substitution()
     printer.setOutputFileName(dir.filePath(QStringLiteral("placeholders.pdf")));
     {
         QPainter painter(&printer);
-        BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), QPixmap::fromImage(band),
-                               band.rect(), &printer);
+        BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), band, band.rect(), &printer);
     }
     QVERIFY(printer.hasDeferredBands());
     if (pdf.isEmpty())
@@ -157,7 +156,7 @@ void tst_PdfBandPrinter::failedBandKeepsTheEarlierPdf()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
     file.close();
-    const QPixmap band = QPixmap::fromImage(tooWideForJpeg());
+    const QImage band = tooWideForJpeg();
     const PdfExporter exporter([&band](QPainter &painter, PdfBandPrinter &printer) {
         BandEncoding::drawBand(&painter, QRectF(0, 0, 3000, 3000), band, band.rect(), &printer);
         return true;

@@ -10,6 +10,7 @@
 #include "popplerpdf.h"
 #include "support/chatimage.h"
 #include "support/comicimage.h"
+#include "support/filecontents.h"
 #include "support/smallfilesystem.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
@@ -52,18 +53,6 @@ namespace {
 const QSize imageSize(700, 8500);
 const QString successText = QStringLiteral("导出成功：");
 const QString failureText = QStringLiteral("导出PDF失败: %1");
-
-QByteArray contentsOf(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &contents)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
 
 /** The darkest channel value within \a rect of \a image: 255 where it is plain white. */
 int darkest(const QImage &image, const QRect &rect)
