@@ -2,13 +2,18 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
 QStringList NaturalOrder::sorted(QStringList paths)
 {
-    // The C locale's collation, for an order that is the same on every machine.
-    QCollator collator {QLocale::c()};
+    // The C locale's collation compares bytes, numbers and letter case included: English
+    // stands in for it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(paths.begin(), paths.end(), [&collator](const QString &a, const QString &b) {

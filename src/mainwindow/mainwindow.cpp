@@ -4,6 +4,8 @@
 #include "app/config.h"
 #include "document/document.h"
 #include "document/imageloader.h"
+#include "document/imageseries.h"
+#include "document/naturalorder.h"
 #include "mainwindow/toolbaricons.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
@@ -27,6 +29,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -63,6 +66,7 @@ MainWindow::MainWindow()
 {
     setupActions();
     setupMenus();
+    setupJoinCommand();
 
     mainView = new MainView;
     leftView = new LeftView;
@@ -420,10 +424,12 @@ void MainWindow::onOpenClicked()
     if (folder.isEmpty())
         folder = appDir;
 
-    const QString name = QFileDialog::getOpenFileName(this, tr("打开图像或PDF文件"), folder,
-                                                      tr("文件(*.pdf *.jpg *.png *.jpeg)"));
-    if (!name.isEmpty())
-        openFile(name);
+    const QStringList names = NaturalOrder::sorted(QFileDialog::getOpenFileNames(
+            this, tr("打开图像或PDF文件"), folder, tr("文件(*.pdf *.jpg *.png *.jpeg)")));
+    if (names.size() == 1)
+        openFile(names.first());
+    else if (!names.isEmpty())
+        openFiles(names);
 }
 
 void MainWindow::openFile(const QString &path)
@@ -434,11 +440,52 @@ void MainWindow::openFile(const QString &path)
     loadImage(path);
 }
 
+void MainWindow::openFiles(const QStringList &paths)
+{
+    const int slash = paths.first().lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), paths.first().left(slash));
+    loadImages(paths);
+}
+
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
     if (!shownDocument->setImage(ImageLoader::load(path), Document::titleOf(path)))
         showToast(tr("不支持的图片格式或文件已损坏"));
+    else if (!joinedFiles.isEmpty()) {
+        // The report of the join before no longer applies.
+        joinedFiles.clear();
+        statusBar()->showMessage(tr("就绪"), 0);
+    }
+}
+
+void MainWindow::loadImages(const QStringList &paths)
+{
+    if (paths.size() == 1) {
+        loadImage(paths.first());
+        return;
+    }
+    const WaitCursor waitCursor;
+    ImageSeries::Result joined = ImageSeries::join(paths, joinOverlapAction->isChecked());
+    if (!shownDocument->setImage(std::move(joined.image), Document::titleOf(paths.first()))) {
+        showToast(tr("%1：不支持的图片格式或文件已损坏")
+                          .arg(QFileInfo(joined.refusedPath).fileName()));
+        return;
+    }
+    joinedFiles = paths;
+    showJoinReport(joined.plan);
+}
+
+void MainWindow::showJoinReport(const ImageJoiner::Plan &plan)
+{
+    if (!joinOverlapAction->isChecked())
+        statusBar()->showMessage(tr("%1 张图片整张拼接").arg(plan.parts.size()));
+    else if (plan.repeatedParts() == 0)
+        statusBar()->showMessage(tr("未发现重复部分，%1 张图片整张拼接").arg(plan.parts.size()));
+    else
+        statusBar()->showMessage(
+                tr("已去除 %1 处重复，共 %2 行").arg(plan.repeatedParts()).arg(plan.removedRows()));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -463,13 +510,14 @@ QString localFileOf(QUrl url)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
-        return;
-    // Only a local file opens; a web address or a network share is ignored.
-    const QString path = localFileOf(urls.first());
-    if (!path.isEmpty())
-        loadImage(path);
+    // Only local files open; a web address or a network share is ignored.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (const QString path = localFileOf(url); !path.isEmpty())
+            paths.append(path);
+    }
+    if (!paths.isEmpty())
+        loadImages(NaturalOrder::sorted(paths));
 }
 
 void MainWindow::paginate()
@@ -530,6 +578,28 @@ void MainWindow::onSmartBreaksClicked(bool checked)
     writeConfigValue(configFilePath(), QStringLiteral("smartbreaks"),
                      checked ? QStringLiteral("true") : QStringLiteral("false"));
     setSmartBreaks(checked);
+}
+
+void MainWindow::setupJoinCommand()
+{
+    // A setting, like the break rule: it can be chosen before any image is open.
+    joinOverlapAction = new QAction(tr("去除重复部分"), this);
+    joinOverlapAction->setStatusTip(
+            tr("拼接多张截图时，相邻截图重复的内容和固定的标题栏、输入栏只保留一次"));
+    joinOverlapAction->setCheckable(true);
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("joinoverlap"), stored);
+    joinOverlapAction->setChecked(joinOverlapSetting(stored));
+    connect(joinOverlapAction, &QAction::triggered, this, &MainWindow::onJoinOverlapClicked);
+    editMenu->addAction(joinOverlapAction);
+}
+
+void MainWindow::onJoinOverlapClicked(bool checked)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("joinoverlap"),
+                     checked ? QStringLiteral("true") : QStringLiteral("false"));
+    if (joinedFiles.size() > 1)
+        loadImages(joinedFiles);
 }
 
 void MainWindow::onAutoTrimClicked()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "document/imagejoiner.h"
 #include "output/exportresult.h"
 #include "output/sheetprinter.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class CustomSplitter;
 class Document;
@@ -51,8 +53,15 @@ public:
 
     /** Opens \a path as the open command does: remembers its folder in imagedir, then loads. */
     void openFile(const QString &path);
+    /** Opens \a paths as one document as the open command does, remembering the first's folder. */
+    void openFiles(const QStringList &paths);
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
+    /**
+     * Opens the images at \a paths, in this order, as one document, or shows a toast naming
+     * the first file refused and keeps the document shown. One path loads as loadImage does.
+     */
+    void loadImages(const QStringList &paths);
     void paginate();
     void refitViews();
 
@@ -92,6 +101,7 @@ public slots:
     void onTwoColsClicked();
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
+    void onJoinOverlapClicked(bool checked);
 
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
@@ -115,6 +125,8 @@ private:
     void setupMenus();
     void setupToolbar();
     void setupStatusBar();
+    void setupJoinCommand();
+    void showJoinReport(const ImageJoiner::Plan &plan);
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
@@ -147,6 +159,9 @@ private:
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
     QAction *smartBreaksAction = nullptr;
+    QAction *joinOverlapAction = nullptr;
+    /** The images joined into the document shown; empty for a document of one image. */
+    QStringList joinedFiles;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

@@ -86,7 +86,8 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于"), QStringLiteral("智能分页")};
+                          QStringLiteral("关于"), QStringLiteral("智能分页"),
+                          QStringLiteral("去除重复部分")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -97,6 +98,7 @@ void tst_MainWindow::commandsAtStart()
     QCOMPARE(window.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
     QCOMPARE(window.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
+    QVERIFY2(window.joinOverlapAction->isChecked(), "repeated parts are removed by default");
 }
 
 void tst_MainWindow::menusAndToolbar()
@@ -107,7 +109,7 @@ void tst_MainWindow::menusAndToolbar()
              QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
-                          "自动切边", "|", "智能分页"}));
+                          "自动切边", "|", "智能分页", "去除重复部分"}));
     QVERIFY(window.smartBreaksAction->isCheckable());
     QVERIFY(!window.smartBreaksAction->isChecked());
     QCOMPARE(texts(window.helpMenu->actions()), QStringList({"关于"}));
@@ -156,6 +158,7 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.smartBreaksAction->statusTip(),
                  QStringLiteral("Place breaks in gaps on dark backgrounds, coloured bubbles and "
                                 "light artwork too"));
+        QCOMPARE(window.joinOverlapAction->text(), QStringLiteral("Remove repeated parts"));
         // Texts without an English entry stay Chinese.
         QCOMPARE(window.saveAction->text(), QStringLiteral("导出为PDF"));
         QCOMPARE(window.autoTrimAction->text(), QStringLiteral("自动切边"));
