@@ -5,8 +5,10 @@
 //   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat")
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
+//   pagivo_bench --join-memory PNG...  the same for joining captures
 
 #include "documentbenchmark.h"
+#include "joinbenchmark.h"
 
 #include "output/pdfexporter.h"
 #include "output/popplerpdf.h"
@@ -146,11 +148,10 @@ double img2pdfMs(const QString &pdfPath, const QImage &image, const QList<QRect>
 
 // Peak resident memory of a run in a process of its own, all of it counted (Qt and the
 // window take about 35 MB before the image is read); \a before receives the peak before.
-qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before)
+qint64 peakMemory(const QStringList &arguments, qint64 &before)
 {
     QProcess process;
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--memory"), pngPath, pdfPath});
+    process.start(QCoreApplication::applicationFilePath(), arguments);
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     const QStringList fields =
@@ -161,27 +162,59 @@ qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before
     return fields.at(1).toLongLong();
 }
 
-void addMemoryRows(const QString &name, const QImage &image, const QString &png,
-                   const QTemporaryDir &dir)
+void addMemoryRows(const QString &name, const QString &against, const QStringList &arguments,
+                   double bytes)
 {
-    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
     qint64 before = 0;
-    const qint64 peak = peakMemory(png, pdf, before);
-    const double decoded = double(image.width()) * image.height() * 4;
+    const qint64 peak = peakMemory(arguments, before);
     table << Row {name,
-                  QStringLiteral("peak memory, against decoded image"),
+                  QStringLiteral("peak memory, against %1").arg(against),
                   mb(double(peak)),
-                  mb(decoded),
-                  times(double(peak) / decoded),
+                  mb(bytes),
+                  times(double(peak) / bytes),
                   QStringLiteral("<= 1.5 x"),
                   QString()};
     table << Row {name,
                   QStringLiteral("peak memory less Qt and the window"),
                   mb(double(peak - before)),
-                  mb(decoded),
-                  times(double(peak - before) / decoded),
+                  mb(bytes),
+                  times(double(peak - before) / bytes),
                   QStringLiteral("<= 1.5 x"),
                   QString()};
+}
+
+void addMemoryRows(const QString &name, const QImage &image, const QString &png,
+                   const QTemporaryDir &dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
+    addMemoryRows(name, QStringLiteral("decoded image"), {QStringLiteral("--memory"), png, pdf},
+                  double(image.width()) * image.height() * 4);
+}
+
+void measureJoin(const QTemporaryDir &dir)
+{
+    const QString name = QStringLiteral("10 captures 1080 x 2340");
+    std::fprintf(stderr, "measuring %s\n", qPrintable(name));
+    const JoinBenchmark bench(dir);
+    const JoinBenchmark::Figures figures = bench.measure();
+    const QString differs = figures.exact ? QString() : QStringLiteral(" (DIFFERS)");
+    table << Row {name,
+                  QStringLiteral("bar and repeat search, against decoding the captures") + differs,
+                  ms(figures.searchMs),
+                  ms(figures.decodeMs),
+                  times(figures.searchMs / figures.decodeMs),
+                  QStringLiteral("<= 0.3 x"),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("whole join (two reads, search, copy), against decoding"),
+                  ms(figures.joinMs),
+                  ms(figures.decodeMs),
+                  times(figures.joinMs / figures.decodeMs),
+                  QString(),
+                  QString()};
+    addMemoryRows(name, QStringLiteral("joined decoded image"),
+                  QStringList {QStringLiteral("--join-memory")} + bench.captures(),
+                  double(figures.joinedBytes));
 }
 
 void measure(const Input &input, const QTemporaryDir &dir)
@@ -299,6 +332,8 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
         return DocumentBenchmark::measureMemory(arguments.at(2), arguments.at(3));
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--join-memory"))
+        return JoinBenchmark::measureMemory(arguments.mid(2));
 
     const QTemporaryDir dir;
     const QList<Input> inputs {
@@ -316,6 +351,8 @@ int main(int argc, char **argv)
         if (QString::fromLatin1(input.name).contains(only))
             measure(input, dir);
     }
+    if (QStringLiteral("join").contains(only))
+        measureJoin(dir);
     printTable();
     return EXIT_SUCCESS;
 }

@@ -5,11 +5,63 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // A row whose pixels spread wider than this in a channel shows something; JPEG noise on an
 // even background stays well below it.
 const int detailSpread = 48;
 const int channels = 3;
+
+// The lowest and highest value of each byte lane over the row, four pixels at a time: lane k
+// holds byte k % 4 of the pixels.
+void laneBounds(const quint8 *bytes, int count, quint8 *low, quint8 *high)
+{
+    int at = 0;
+#if defined(__SSE2__)
+    __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    __m128i most = least;
+    for (; at + 16 <= count; at += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+        least = _mm_min_epu8(least, pixels);
+        most = _mm_max_epu8(most, pixels);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(low), least);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(high), most);
+#else
+    for (int k = 0; k < 16; ++k)
+        low[k] = high[k] = bytes[k % 4];
+#endif
+    for (; at < count; ++at) {
+        low[at % 16] = std::min(low[at % 16], bytes[at]);
+        high[at % 16] = std::max(high[at % 16], bytes[at]);
+    }
+}
+
+// The widest spread of any colour channel over the row.
+int channelSpread(const QRgb *line, int width)
+{
+    quint8 low[16];
+    quint8 high[16];
+    // Rows are at least 11 pixels wide, so the first sixteen bytes are there.
+    laneBounds(reinterpret_cast<const quint8 *>(line), width * 4, low, high);
+    int spread = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+        // The byte of alpha is left out, wherever it lies in a pixel.
+        const int lane = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? channel : channel + 1;
+        quint8 least = 255;
+        quint8 most = 0;
+        for (int k = lane; k < 16; k += 4) {
+            least = std::min(least, low[k]);
+            most = std::max(most, high[k]);
+        }
+        spread = std::max(spread, int(most) - int(least));
+    }
+    return spread;
+}
+
 } // namespace
 
 RowProfile::RowProfile(const QImage &image)
@@ -25,28 +77,24 @@ RowProfile::RowProfile(const QImage &image)
     for (int y = 0; y < rowCount; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         quint8 *mean = &means[size_t(y) * size_t(binCount) * channels];
-        int low[channels] = {255, 255, 255};
-        int high[channels] = {0, 0, 0};
         for (int bin = 0; bin < binCount; ++bin) {
             const int start = binStarts[size_t(bin)];
             const int end = binStarts[size_t(bin) + 1];
-            int sum[channels] = {0, 0, 0};
+            // Red and blue side by side in one 64-bit sum, green in another: two additions
+            // per pixel, and no stretch of any width can carry one into the other.
+            quint64 redBlue = 0;
+            quint64 green = 0;
             for (int x = start; x < end; ++x) {
-                const int value[channels] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
-                for (int c = 0; c < channels; ++c) {
-                    sum[c] += value[c];
-                    low[c] = std::min(low[c], value[c]);
-                    high[c] = std::max(high[c], value[c]);
-                }
+                const quint32 pixel = line[x];
+                redBlue += (pixel & 0xffu) | (quint64(pixel & 0xff0000u) << 16);
+                green += (pixel >> 8) & 0xffu;
             }
-            const int count = end - start;
-            for (int c = 0; c < channels; ++c)
-                mean[bin * channels + c] = quint8((sum[c] + count / 2) / count);
+            const quint64 count = quint64(end - start);
+            mean[bin * channels] = quint8(((redBlue >> 32) + count / 2) / count);
+            mean[bin * channels + 1] = quint8((green + count / 2) / count);
+            mean[bin * channels + 2] = quint8(((redBlue & 0xffffffffu) + count / 2) / count);
         }
-        bool spread = false;
-        for (int c = 0; c < channels; ++c)
-            spread = spread || high[c] - low[c] > detailSpread;
-        detail[size_t(y)] = spread;
+        detail[size_t(y)] = channelSpread(line, width) > detailSpread;
     }
 }
 
