@@ -2,6 +2,7 @@
 
 #include "document/rowprofile.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -16,6 +17,9 @@ namespace {
 // The width a file's header claims, after its orientation; INT_MAX when it cannot tell.
 int claimedWidth(const QString &path)
 {
+    // Opening a FIFO or a device would wait for a writer: the loader refuses those unopened.
+    if (!QFileInfo(path).isFile())
+        return INT_MAX;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize size = reader.size();

@@ -59,6 +59,7 @@ private slots:
     void smartBreaksFallInDarkGaps_data();
     void smartBreaksFallInDarkGaps();
     void trimCutsBorders();
+    void joinWithAPipeIsRefusedAtOnce();
     void joinedPdfHoldsTheRows_data();
     void joinedPdfHoldsTheRows();
     void pdfNamesImageAndProgram_data();
@@ -270,6 +271,9 @@ void tst_BatchExporter::commandLines_data()
             << QStringList {o, "out/chat.pdf", "--join", "shot-1.png", "damaged.png", "shot-2.png"}
             << 1 << QStringList()
             << "damaged.png: damaged image, its data is incomplete or broken; nothing written\n";
+    QTest::newRow("joined with a folder")
+            << QStringList {o, "out/chat.pdf", "--join", "shot-1.png", "folder.png"} << 1
+            << QStringList() << "folder.png: not a regular file; nothing written\n";
     QTest::newRow("joined into one of its images")
             << QStringList {o, "shot-2.png", "--join", "shot-1.png", "shot-2.png"} << 1
             << QStringList() << "not written, that is the image itself";
@@ -357,6 +361,17 @@ void tst_BatchExporter::commandLines()
                  contentsOf(imagesDir + QLatin1Char('/') + image));
     QCOMPARE(QDir(rowDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
              images.size() + 1);
+}
+
+void tst_BatchExporter::joinWithAPipeIsRefusedAtOnce()
+{
+    // Nobody writes to the pipe: opening it would wait for ever.
+    QCOMPARE(::mkfifo(QFile::encodeName(rowDir + QStringLiteral("/pipe.png")).constData(), 0666),
+             0);
+    const Run result = run({"-o", "out/chat.pdf", "--join", "shot-1.png", "pipe.png"});
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.output, QStringLiteral("pipe.png: not a regular file; nothing written\n"));
+    QCOMPARE(pdfsWritten(), QStringList());
 }
 
 void tst_BatchExporter::joinedPdfHoldsTheRows_data()
