@@ -2,6 +2,8 @@
 
 #include "document/rowprofile.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 
 namespace {
@@ -15,11 +17,11 @@ int changingBinsAllowed(int bins)
 
 // A bar is at most a quarter of the shortest capture, so that a series of the same
 // screen twice still keeps its content as content.
-int largestBand(const std::vector<RowProfile> &series)
+int largestBand(const std::vector<const RowProfile *> &series)
 {
-    int shortest = series.front().rows();
-    for (const RowProfile &capture : series)
-        shortest = std::min(shortest, capture.rows());
+    int shortest = series.front()->rows();
+    for (const RowProfile *capture : series)
+        shortest = std::min(shortest, capture->rows());
     return shortest / 4;
 }
 
@@ -29,26 +31,45 @@ FixedBandFinder::Bands FixedBandFinder::find(const std::vector<RowProfile> &seri
 {
     if (series.size() < 2)
         return {};
-    const int limit = largestBand(series);
-    return {bandRows(series, limit, false), bandRows(series, limit, true)};
+    std::vector<const RowProfile *> captures;
+    for (const RowProfile &capture : series)
+        captures.push_back(&capture);
+    return find(captures, changingBinsAllowed(series.front().bins()));
 }
 
-int FixedBandFinder::bandRows(const std::vector<RowProfile> &series, int limit, bool fromBottom)
+FixedBandFinder::Bands FixedBandFinder::findUnchanged(const RowProfile &previous,
+                                                      const RowProfile &next)
 {
-    const RowProfile &first = series.front();
-    const int allowed = changingBinsAllowed(first.bins());
+    return find({&previous, &next}, 0);
+}
+
+FixedBandFinder::Bands FixedBandFinder::find(const std::vector<const RowProfile *> &series,
+                                             int changingBins)
+{
+    const int limit = largestBand(series);
+    return {bandRows(series, limit, changingBins, false),
+            bandRows(series, limit, changingBins, true)};
+}
+
+int FixedBandFinder::bandRows(const std::vector<const RowProfile *> &series, int limit,
+                              int changingBins, bool fromBottom)
+{
+    const RowProfile &first = *series.front();
+    // A bar changes in the same few places all along (the clock stays where it is); content
+    // that merely looks alike differs in other places from row to row.
+    quint32 changing = 0;
     int rows = 0;
     bool showsSomething = false;
     for (; rows < limit; ++rows) {
         const int firstRow = fromBottom ? first.rows() - 1 - rows : rows;
-        const bool sameEverywhere =
-                std::all_of(series.begin() + 1, series.end(), [&](const RowProfile &capture) {
-                    const int row = fromBottom ? capture.rows() - 1 - rows : rows;
-                    return first.differingBins(firstRow, capture, row, RowProfile::noiseTolerance)
-                            <= allowed;
-                });
-        if (!sameEverywhere)
+        quint32 changed = changing;
+        for (auto capture = series.begin() + 1; capture != series.end(); ++capture) {
+            const int row = fromBottom ? (*capture)->rows() - 1 - rows : rows;
+            changed |= first.differingBins(firstRow, **capture, row, RowProfile::noiseTolerance);
+        }
+        if (int(qPopulationCount(changed)) > changingBins)
             break;
+        changing = changed;
         showsSomething = showsSomething || first.hasDetail(firstRow);
     }
     // Even rows alike at the edge are a margin, not a bar: two unrelated pictures on white

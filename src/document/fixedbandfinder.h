@@ -21,7 +21,14 @@ public:
 
     /** The bars of \a series, all of one width; none for fewer than two captures. */
     static Bands find(const std::vector<RowProfile> &series);
+    /**
+     * The bars that \a previous and \a next show alike to the last stretch, nothing in them
+     * changed: where no repeat shows how far the content moved, only such bars are sure.
+     */
+    static Bands findUnchanged(const RowProfile &previous, const RowProfile &next);
 
 private:
-    static int bandRows(const std::vector<RowProfile> &series, int limit, bool fromBottom);
+    static Bands find(const std::vector<const RowProfile *> &series, int changingBins);
+    static int bandRows(const std::vector<const RowProfile *> &series, int limit, int changingBins,
+                        bool fromBottom);
 };

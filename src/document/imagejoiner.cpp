@@ -72,9 +72,16 @@ ImageJoiner::Plan ImageJoiner::plan(const std::vector<RowProfile> &profiles, boo
                 ? OverlapFinder::find(previous, seamTop, previousEnd, next, seamTop,
                                       next.rows() - seamBottom)
                 : 0;
-        // Without a repeat, each capture keeps all it showed between the bars.
-        plan.parts[index - 1].end = overlap > 0 ? previousEnd : previous.rows() - bottom;
-        plan.parts[index].first = overlap > 0 ? seamTop + overlap : top;
+        if (overlap > 0) {
+            plan.parts[index - 1].end = previousEnd;
+            plan.parts[index].first = seamTop + overlap;
+            continue;
+        }
+        // Without a repeat nothing shows that the bars' rows are not content that happens to
+        // look alike: only rows alike to the last stretch are left out.
+        const FixedBandFinder::Bands unchanged = FixedBandFinder::findUnchanged(previous, next);
+        plan.parts[index - 1].end = previous.rows() - std::min(bottom, unchanged.bottom);
+        plan.parts[index].first = std::min(top, unchanged.top);
     }
     return plan;
 }

@@ -98,16 +98,17 @@ RowProfile::RowProfile(const QImage &image)
     }
 }
 
-int RowProfile::differingBins(int row, const RowProfile &other, int otherRow, int tolerance) const
+quint32 RowProfile::differingBins(int row, const RowProfile &other, int otherRow,
+                                  int tolerance) const
 {
     const quint8 *mine = &means[size_t(row) * size_t(binCount) * channels];
     const quint8 *theirs = &other.means[size_t(otherRow) * size_t(binCount) * channels];
-    int differing = 0;
+    quint32 differing = 0;
     for (int bin = 0; bin < binCount; ++bin) {
         for (int c = 0; c < channels; ++c) {
             if (std::abs(int(mine[bin * channels + c]) - int(theirs[bin * channels + c]))
                 > tolerance) {
-                ++differing;
+                differing |= 1u << bin;
                 break;
             }
         }

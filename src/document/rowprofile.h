@@ -31,14 +31,15 @@ public:
     /** Whether \a row is not one colour from edge to edge (a line of text, an icon, a rule). */
     bool hasDetail(int row) const { return detail[size_t(row)]; }
     /**
-     * How many stretches of \a row differ from those of \a otherRow of \a other by more than
-     * \a tolerance levels in a channel. Both profiles must have the same number of stretches.
+     * The stretches of \a row that differ from those of \a otherRow of \a other by more
+     * than \a tolerance levels in a channel, one bit per stretch from the left. Both profiles
+     * must have the same number of stretches.
      */
-    int differingBins(int row, const RowProfile &other, int otherRow, int tolerance) const;
+    quint32 differingBins(int row, const RowProfile &other, int otherRow, int tolerance) const;
     /** Whether every stretch of the two rows lies within noiseTolerance. */
     bool matches(int row, const RowProfile &other, int otherRow) const
     {
-        return differingBins(row, other, otherRow, noiseTolerance) == 0;
+        return differingBins(row, other, otherRow, noiseTolerance) == 0u;
     }
     int bins() const { return binCount; }
 

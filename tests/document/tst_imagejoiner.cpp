@@ -181,9 +181,18 @@ void tst_ImageJoiner::joined_data()
     const QList<int> farTops = scrollTops({1200});
     const QList<QImage> far = captures(chat, farTops, none);
     QTest::newRow("scrolled further than a screen") << far << stacked(far) << 0 << false;
+    // The bars, alike to the last pixel, are still kept once.
+    const QList<QImage> farWithBars = captures(chat, farTops, phone);
+    const QImage farJoined =
+            stacked({header(phone, 0), chat.copy(0, farTops[0], width, screenContent),
+                     chat.copy(0, farTops[1], width, screenContent), footer(phone)});
+    QTest::newRow("scrolled further, fixed bars") << farWithBars << farJoined << 1 << false;
 
     const QList<QImage> unrelated = {makeChatImage(width, 1500, 3), makeTextImage(width, 1100, 4)};
     QTest::newRow("two unrelated images") << unrelated << stacked(unrelated) << 0 << false;
+    // Both begin and end with rows of the same grey: a margin, not a bar.
+    const QList<QImage> chats = {makeChatImage(width, 1500, 3), makeChatImage(width, 1200, 8)};
+    QTest::newRow("two unrelated chats") << chats << stacked(chats) << 0 << false;
 
     // Stripes repeat every 60 rows: every scroll by a multiple of 60 fits alike.
     QImage stripes(width, 4000, QImage::Format_RGB32);
