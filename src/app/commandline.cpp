@@ -103,8 +103,8 @@ CommandLine::CommandLine()
                        helpOption, versionOption});
     parser.addOptions(qtOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The image to open, or with -o the images to "
-                                                "convert."),
+                                 QStringLiteral("The image to open (several as one document), or "
+                                                "with -o the images to convert."),
                                  QStringLiteral("[FILE...]"));
 }
 
