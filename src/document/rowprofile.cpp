@@ -19,9 +19,12 @@ const int channels = 3;
 // holds byte k % 4 of the pixels.
 void laneBounds(const quint8 *bytes, int count, quint8 *low, quint8 *high)
 {
+    // Every lane starts from the first pixel, so a row of one pixel has bounds too.
+    for (int k = 0; k < 16; ++k)
+        low[k] = high[k] = bytes[k % 4];
     int at = 0;
 #if defined(__SSE2__)
-    __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i *>(low));
     __m128i most = least;
     for (; at + 16 <= count; at += 16) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
@@ -30,9 +33,6 @@ void laneBounds(const quint8 *bytes, int count, quint8 *low, quint8 *high)
     }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(low), least);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(high), most);
-#else
-    for (int k = 0; k < 16; ++k)
-        low[k] = high[k] = bytes[k % 4];
 #endif
     for (; at < count; ++at) {
         low[at % 16] = std::min(low[at % 16], bytes[at]);
@@ -45,7 +45,6 @@ int channelSpread(const QRgb *line, int width)
 {
     quint8 low[16];
     quint8 high[16];
-    // Rows are at least 11 pixels wide, so the first sixteen bytes are there.
     laneBounds(reinterpret_cast<const quint8 *>(line), width * 4, low, high);
     int spread = 0;
     for (int channel = 0; channel < 3; ++channel) {
@@ -71,6 +70,8 @@ RowProfile::RowProfile(const QImage &image)
     , detail(size_t(image.height()))
 {
     const int width = image.width();
+    if (width == 0)
+        return;
     std::vector<int> binStarts(size_t(binCount) + 1);
     for (int bin = 0; bin <= binCount; ++bin)
         binStarts[size_t(bin)] = int(qint64(bin) * width / binCount);
