@@ -451,9 +451,11 @@ void MainWindow::openFiles(const QStringList &paths)
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
-    if (!shownDocument->setImage(ImageLoader::load(path), Document::titleOf(path)))
+    if (!shownDocument->setImage(ImageLoader::load(path), Document::titleOf(path))) {
         showToast(tr("不支持的图片格式或文件已损坏"));
-    else if (!joinedFiles.isEmpty()) {
+        return;
+    }
+    if (!joinedFiles.isEmpty()) {
         // The report of the join before no longer applies.
         joinedFiles.clear();
         statusBar()->showMessage(tr("就绪"), 0);
