@@ -37,11 +37,20 @@ bool OverlapFinder::repeats(const RowProfile &previous, int previousEnd, const R
                             int nextBegin, int rows, int firstDetailRow)
 {
     const int previousBegin = previousEnd - rows;
+    const auto alike = [&](int row) {
+        return next.differingBins(nextBegin + row, previous, previousBegin + row, noisyRowTolerance)
+                == 0u;
+    };
     // Most offsets fail at the first row that shows anything.
-    if (!next.matches(nextBegin + firstDetailRow, previous, previousBegin + firstDetailRow))
+    if (!alike(firstDetailRow))
         return false;
+    // A JPEG saved at 75 % blurs a few rows of text beyond the usual noise; a scroll off by
+    // one row differs beyond it in a third of its rows and by far more.
+    int noisyRows = 0;
     for (int row = 0; row < rows; ++row) {
-        if (!next.matches(nextBegin + row, previous, previousBegin + row))
+        if (next.matches(nextBegin + row, previous, previousBegin + row))
+            continue;
+        if (!alike(row) || ++noisyRows > rows / noisyRowsShare)
             return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-class RowProfile;
+#include "document/rowprofile.h"
 
 /**
  * Finds how far the content scrolled between two consecutive captures: the rows at the top
@@ -14,6 +14,12 @@ class OverlapFinder
 public:
     /** A repeat must show at least this many rows of detail: about a line of small text. */
     static constexpr int leastDetailRows = 10;
+    /**
+     * One row of a repeat in this many may differ beyond RowProfile::noiseTolerance, within
+     * noisyRowTolerance levels.
+     */
+    static constexpr int noisyRowsShare = 16;
+    static constexpr int noisyRowTolerance = 2 * RowProfile::noiseTolerance;
 
     /**
      * The number of rows from \a nextBegin on in \a next that repeat the rows just above

@@ -96,11 +96,11 @@ QImage scrolled(const QImage &page, const QList<int> &tops, const Bars &bars)
     return stacked(parts);
 }
 
-QImage throughJpeg(const QImage &image)
+QImage throughJpeg(const QImage &image, int quality)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    image.save(&buffer, "JPEG", quality);
     return QImage::fromData(buffer.data(), "JPEG").convertToFormat(QImage::Format_RGB32);
 }
 
@@ -173,10 +173,13 @@ void tst_ImageJoiner::joined_data()
     scroll("header whose clock changes", {600, 450, 700}, clock);
 
     const QList<int> tops = scrollTops({600, 450, 700});
-    QList<QImage> jpeg = captures(chat, tops, phone);
-    for (QImage &capture : jpeg)
-        capture = throughJpeg(capture);
-    QTest::newRow("JPEG captures") << jpeg << scrolled(chat, tops, phone) << 3 << true;
+    for (const int quality : {80, 60}) {
+        QList<QImage> jpeg = captures(chat, tops, phone);
+        for (QImage &capture : jpeg)
+            capture = throughJpeg(capture, quality);
+        QTest::addRow("JPEG captures at %d %%", quality)
+                << jpeg << scrolled(chat, tops, phone) << 3 << true;
+    }
 
     const QList<int> farTops = scrollTops({1200});
     const QList<QImage> far = captures(chat, farTops, none);
