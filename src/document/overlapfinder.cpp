@@ -44,8 +44,9 @@ bool OverlapFinder::repeats(const RowProfile &previous, int previousEnd, const R
     // Most offsets fail at the first row that shows anything.
     if (!alike(firstDetailRow))
         return false;
-    // A JPEG saved at 75 % blurs a few rows of text beyond the usual noise; a scroll off by
-    // one row differs beyond it in a third of its rows and by far more.
+    // A JPEG saved at 50 to 75 % blurs a few rows of text beyond the usual noise; a scroll
+    // off by one row differs beyond it in a third of its rows, and mostly by far more. Twice
+    // the noise would let small text off by one row pass.
     int noisyRows = 0;
     for (int row = 0; row < rows; ++row) {
         if (next.matches(nextBegin + row, previous, previousBegin + row))

@@ -19,7 +19,7 @@ public:
      * noisyRowTolerance levels.
      */
     static constexpr int noisyRowsShare = 16;
-    static constexpr int noisyRowTolerance = 2 * RowProfile::noiseTolerance;
+    static constexpr int noisyRowTolerance = RowProfile::noiseTolerance * 3 / 2;
 
     /**
      * The number of rows from \a nextBegin on in \a next that repeat the rows just above

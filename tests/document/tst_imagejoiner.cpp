@@ -169,6 +169,11 @@ void tst_ImageJoiner::joined_data()
     scroll("overlap 90 %", {90, 90, 90, 90}, none);
     scroll("overlaps 15 to 90 %", {765, 90, 500, 300, 620}, none);
     scroll("almost no overlap", {820}, none);
+    const QImage article = makeTextImage(width, 6000, 12);
+    const QList<int> articleTops = scrollTops({780, 700, 820});
+    QTest::newRow("small text, little overlap")
+            << captures(article, articleTops, phone) << scrolled(article, articleTops, phone) << 3
+            << false;
     scroll("fixed header and footer", {600, 450, 700}, phone);
     scroll("header whose clock changes", {600, 450, 700}, clock);
 
