@@ -6,8 +6,10 @@
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
 //   pagivo_bench --decode PNG      decodes PNG and ends: the whole-process reference
+//   pagivo_bench --join-memory PNG...  the peak-memory run for joining captures
 
 #include "documentbenchmark.h"
+#include "joinbenchmark.h"
 #include "processbenchmark.h"
 
 #include "output/pdfexporter.h"
@@ -153,11 +155,10 @@ double img2pdfMs(const QString &pdfPath, const QImage &image, const QList<QRect>
 
 // Peak resident memory of a run in a process of its own, all of it counted (Qt and the
 // window take about 35 MB before the image is read); \a before receives the peak before.
-qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before)
+qint64 peakMemory(const QStringList &arguments, qint64 &before)
 {
     QProcess process;
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--memory"), pngPath, pdfPath});
+    process.start(QCoreApplication::applicationFilePath(), arguments);
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     const QStringList fields =
@@ -168,25 +169,23 @@ qint64 peakMemory(const QString &pngPath, const QString &pdfPath, qint64 &before
     return fields.at(1).toLongLong();
 }
 
-void addMemoryRows(const QString &name, const QImage &image, const QString &png,
-                   const QTemporaryDir &dir)
+void addMemoryRows(const QString &name, const QString &against, const QStringList &arguments,
+                   double bytes)
 {
-    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
     qint64 before = 0;
-    const qint64 peak = peakMemory(png, pdf, before);
-    const double decoded = double(image.width()) * image.height() * 4;
+    const qint64 peak = peakMemory(arguments, before);
     table << Row {name,
-                  QStringLiteral("peak memory, against decoded image"),
+                  QStringLiteral("peak memory, against %1").arg(against),
                   mb(double(peak)),
-                  mb(decoded),
-                  times(double(peak) / decoded),
+                  mb(bytes),
+                  times(double(peak) / bytes),
                   QStringLiteral("<= 1.5 x"),
                   QString()};
     table << Row {name,
                   QStringLiteral("peak memory less Qt and the window"),
                   mb(double(peak - before)),
-                  mb(decoded),
-                  times(double(peak - before) / decoded),
+                  mb(bytes),
+                  times(double(peak - before) / bytes),
                   QStringLiteral("<= 1.5 x"),
                   QString()};
 }
@@ -229,6 +228,40 @@ void addProcessRows(const QString &name, const QString &png, const QTemporaryDir
     addPart(QStringLiteral("the PDF rewrite (qpdf) into the target's temporary file"),
             parts.rewriteMs);
     addPart(QStringLiteral("the commit: sync and rename"), parts.writeMs);
+}
+
+void addMemoryRows(const QString &name, const QImage &image, const QString &png,
+                   const QTemporaryDir &dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("pagivo.pdf"));
+    addMemoryRows(name, QStringLiteral("decoded image"), {QStringLiteral("--memory"), png, pdf},
+                  double(image.width()) * image.height() * 4);
+}
+
+void measureJoin(const QTemporaryDir &dir)
+{
+    const QString name = QStringLiteral("10 captures 1080 x 2340");
+    std::fprintf(stderr, "measuring %s\n", qPrintable(name));
+    const JoinBenchmark bench(dir);
+    const JoinBenchmark::Figures figures = bench.measure();
+    const QString differs = figures.exact ? QString() : QStringLiteral(" (DIFFERS)");
+    table << Row {name,
+                  QStringLiteral("bar and repeat search, against decoding the captures") + differs,
+                  ms(figures.searchMs),
+                  ms(figures.decodeMs),
+                  times(figures.searchMs / figures.decodeMs),
+                  QStringLiteral("<= 0.3 x"),
+                  QString()};
+    table << Row {name,
+                  QStringLiteral("whole join (two reads, search, copy), against decoding"),
+                  ms(figures.joinMs),
+                  ms(figures.decodeMs),
+                  times(figures.joinMs / figures.decodeMs),
+                  QString(),
+                  QString()};
+    addMemoryRows(name, QStringLiteral("joined decoded image"),
+                  QStringList {QStringLiteral("--join-memory")} + bench.captures(),
+                  double(figures.joinedBytes));
 }
 
 void measure(const Input &input, const QTemporaryDir &dir)
@@ -375,6 +408,8 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--memory"))
         return DocumentBenchmark::measureMemory(arguments.at(2), arguments.at(3));
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--join-memory"))
+        return JoinBenchmark::measureMemory(arguments.mid(2));
 
     const QTemporaryDir dir;
     const QList<Input> inputs {
@@ -397,6 +432,8 @@ int main(int argc, char **argv)
     }
     if (QStringLiteral("colour").contains(only))
         measureColourConversion(dir);
+    if (QStringLiteral("join").contains(only))
+        measureJoin(dir);
     printTable();
     return EXIT_SUCCESS;
 }

@@ -180,6 +180,30 @@
         <translation>Place breaks in gaps on dark backgrounds, coloured bubbles and light artwork too</translation>
     </message>
     <message>
+        <source>去除重复部分</source>
+        <translation>Remove repeated parts</translation>
+    </message>
+    <message>
+        <source>拼接多张截图时，相邻截图重复的内容和固定的标题栏、输入栏只保留一次</source>
+        <translation>When joining screenshots, keep the content repeated between neighbours and the fixed title and input bars once</translation>
+    </message>
+    <message>
+        <source>已去除 %1 处重复，共 %2 行</source>
+        <translation>Removed %1 repeated parts, %2 rows</translation>
+    </message>
+    <message>
+        <source>未发现重复部分，%1 张图片整张拼接</source>
+        <translation>No repeated parts found; %1 images stacked whole</translation>
+    </message>
+    <message>
+        <source>%1 张图片整张拼接</source>
+        <translation>%1 images stacked whole</translation>
+    </message>
+    <message>
+        <source>%1：不支持的图片格式或文件已损坏</source>
+        <translation>%1: Unsupported image format or corrupted file</translation>
+    </message>
+    <message>
         <source>数据超过安装包大小 %1</source>
         <translation>More data than the installer&apos;s size of %1</translation>
     </message>

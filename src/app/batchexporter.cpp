@@ -4,6 +4,7 @@
 #include "app/shownname.h"
 #include "document/document.h"
 #include "document/imageloader.h"
+#include "document/imageseries.h"
 #include "output/exportjob.h"
 #include "output/exportresult.h"
 #include "output/outputtarget.h"
@@ -30,6 +31,18 @@ QString pageCountText(int pages)
     return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
 }
 
+// What a join found, for the line of its PDF.
+QString joinSummary(const ImageJoiner::Plan &plan, bool removeRepeats)
+{
+    if (!removeRepeats)
+        return QStringLiteral("stacked whole");
+    if (plan.repeatedParts() == 0)
+        return QStringLiteral("no repeated parts found, stacked whole");
+    return QStringLiteral("removed %1 repeated parts, %2 rows")
+            .arg(plan.repeatedParts())
+            .arg(plan.removedRows());
+}
+
 } // namespace
 
 BatchExporter::BatchExporter(ExportOptions options)
@@ -41,6 +54,8 @@ int BatchExporter::run()
 {
     Document document;
     setUp(document);
+    if (options.join)
+        return exportJoined(document) ? successStatus : failureStatus;
     int status = successStatus;
     for (const QString &input : std::as_const(options.inputs)) {
         if (!exportImage(document, input))
@@ -80,6 +95,39 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
         reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
+    return exportDocument(document, target, line);
+}
+
+bool BatchExporter::exportJoined(Document &document)
+{
+    const QString target = targetFor(options.inputs.constFirst());
+    QStringList shownInputs;
+    for (const QString &input : std::as_const(options.inputs))
+        shownInputs.append(shownInput(input));
+    const QString line = QStringLiteral("%1 -> %2")
+                                 .arg(shownInputs.join(QLatin1String(", ")), shownName(target));
+    for (const QString &input : std::as_const(options.inputs)) {
+        if (const QString conflict = targetConflict(input, target); !conflict.isEmpty()) {
+            reportFailure(line + QStringLiteral(": ") + conflict);
+            return false;
+        }
+    }
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("joinoverlap"), stored);
+    const bool removeRepeats = !options.keepOverlaps && joinOverlapSetting(stored);
+    ImageSeries::Result joined = ImageSeries::join(options.inputs, removeRepeats);
+    if (!document.setImage(std::move(joined.image),
+                           Document::titleOf(nameOf(options.inputs.constFirst())))) {
+        reportFailure(shownInput(joined.refusedPath) + QStringLiteral(": ")
+                      + refusal(joined.failure) + QStringLiteral("; nothing written"));
+        return false;
+    }
+    return exportDocument(document, target, line, joinSummary(joined.plan, removeRepeats));
+}
+
+bool BatchExporter::exportDocument(Document &document, const QString &target, const QString &line,
+                                   const QString &detail)
+{
     if (options.trim)
         document.trimBorders();
     if (const ExportResult result = exportPdf(document, target); !result) {
@@ -87,7 +135,10 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
         return false;
     }
     written.emplace_back(target);
-    report(line + QStringLiteral(": ") + pageCountText(document.sheetCount()));
+    QString summary = line + QStringLiteral(": ") + pageCountText(document.sheetCount());
+    if (!detail.isEmpty())
+        summary += QStringLiteral("; ") + detail;
+    report(summary);
     return true;
 }
 

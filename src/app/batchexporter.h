@@ -27,12 +27,20 @@ public:
 
     explicit BatchExporter(ExportOptions options);
 
-    /** Converts every input in order, also after a failure; returns the exit status. */
+    /**
+     * Converts every input in order, also after a failure, or with join all inputs into one
+     * PDF; returns the exit status.
+     */
     int run();
 
 private:
     void setUp(Document &document) const;
     bool exportImage(Document &document, const QString &input);
+    /** Joins every input into \a document and writes one PDF, or nothing when one is refused. */
+    bool exportJoined(Document &document);
+    /** Writes \a document to \a target and reports \a line with the pages and \a detail. */
+    bool exportDocument(Document &document, const QString &target, const QString &line,
+                        const QString &detail = QString());
     /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
     static ExportResult exportPdf(Document &document, const QString &target);
     /** The PDF that \a input is written to. */

@@ -45,7 +45,7 @@ const QString description = QStringLiteral(
         "Cuts a tall image into pages and lays them out on A4 sheets (or Letter, Legal,\n"
         "A3, A5).\n"
         "\n"
-        "  pagivo [FILE]                     open FILE in the window\n"
+        "  pagivo [FILE...]                  open FILE in the window; several as one\n"
         "  pagivo -o PATH [OPTIONS] FILE...  write PDFs and exit, no window shown\n"
         "\n"
         "Without options the PDFs look as the window would make them, with the margin and\n"
@@ -87,6 +87,13 @@ CommandLine::CommandLine()
                                        "smartbreaks of user.ini)."))
     , quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                   QStringLiteral("Report only the images that fail, not every PDF written."))
+    , joinOption(QStringLiteral("join"),
+                 QStringLiteral("Join all FILEs, in the order given, into one document and "
+                                "one PDF (-o names the PDF, or a folder for FIRST.pdf); the "
+                                "parts repeated between screenshots are kept once."))
+    , keepOverlapsOption(QStringLiteral("keep-overlaps"),
+                         QStringLiteral("With --join, stack the images whole (default: "
+                                        "joinoverlap of user.ini)."))
     , helpOption({QStringLiteral("h"), QStringLiteral("help")},
                  QStringLiteral("Show this help and exit."))
     , versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -97,12 +104,12 @@ CommandLine::CommandLine()
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(description);
     parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, paperOption,
-                       trimOption, noSnapOption, smartBreaksOption, quietOption, helpOption,
-                       versionOption});
+                       trimOption, noSnapOption, smartBreaksOption, quietOption, joinOption,
+                       keepOverlapsOption, helpOption, versionOption});
     parser.addOptions(qtOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The image to open, or with -o the images to "
-                                                "convert."),
+                                 QStringLiteral("The image to open (several as one document), or "
+                                                "with -o the images to convert."),
                                  QStringLiteral("[FILE...]"));
 }
 
@@ -130,13 +137,12 @@ bool CommandLine::process(int argc, char **argv)
 
     if (!refuseExportOnlyOptions())
         return false;
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        return refuse(QStringLiteral("the window opens one image; to convert several, "
-                                     "give -o FOLDER"));
-    if (!files.isEmpty()) {
-        file = QFileInfo(files.first()).absoluteFilePath();
-        fileHasItsName = !raw->unspelledNames().contains(files.first());
+    const QStringList given = parser.positionalArguments();
+    for (const QString &name : given)
+        files.append(QFileInfo(name).absoluteFilePath());
+    if (!given.isEmpty()) {
+        file = files.first();
+        fileHasItsName = !raw->unspelledNames().contains(given.first());
     }
     return true;
 }
@@ -182,7 +188,7 @@ bool CommandLine::refuseExportOnlyOptions()
 {
     for (const QCommandLineOption *option :
          {&fourUpOption, &pageNumbersOption, &marginOption, &paperOption, &trimOption,
-          &noSnapOption, &smartBreaksOption, &quietOption}) {
+          &noSnapOption, &smartBreaksOption, &quietOption, &joinOption, &keepOverlapsOption}) {
         if (parser.isSet(*option))
             return refuse(QStringLiteral("--%1 applies only with -o, --output")
                                   .arg(option->names().constLast()));
@@ -208,6 +214,10 @@ bool CommandLine::takeExportOptions()
     if (options.noSnap && options.smartBreaks)
         return refuse(QStringLiteral("--no-snap and --smart-breaks exclude each other"));
     options.quiet = parser.isSet(quietOption);
+    options.join = parser.isSet(joinOption);
+    options.keepOverlaps = parser.isSet(keepOverlapsOption);
+    if (options.keepOverlaps && !options.join)
+        return refuse(QStringLiteral("--keep-overlaps applies only with --join"));
     return takeMargin() && takePaper() && takeOutput();
 }
 
@@ -259,7 +269,7 @@ bool CommandLine::takeOutput()
         options.outputIsFolder = true;
         return true;
     }
-    if (options.inputs.size() > 1) {
+    if (options.inputs.size() > 1 && !options.join) {
         return refuse(target.exists()
                               ? QStringLiteral("with several FILEs, -o needs a folder; %1 is a "
                                                "file")

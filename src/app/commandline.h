@@ -44,6 +44,8 @@ public:
      * cannot spell, a path to the same file (see RawArguments) whose folder means nothing.
      */
     QString fileToOpen() const { return file; }
+    /** The absolute paths of every file to open in the window as one document, as given. */
+    const QStringList &filesToOpen() const { return files; }
     /** Whether fileToOpen() is the file's own name, whose folder the open command remembers. */
     bool fileToOpenHasItsName() const { return fileHasItsName; }
 
@@ -85,6 +87,8 @@ private:
     const QCommandLineOption noSnapOption;
     const QCommandLineOption smartBreaksOption;
     const QCommandLineOption quietOption;
+    const QCommandLineOption joinOption;
+    const QCommandLineOption keepOverlapsOption;
     const QCommandLineOption helpOption;
     const QCommandLineOption versionOption;
     const QList<QCommandLineOption> qtOptions;
@@ -96,6 +100,7 @@ private:
 
     ExportOptions options;
     QString file;
+    QStringList files;
     bool fileHasItsName = true;
     bool exporting = false;
     int status = 0;

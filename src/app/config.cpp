@@ -96,6 +96,12 @@ bool autoPageSetting(const QString &stored)
     return lower != QLatin1String("false") && lower != QLatin1String("0");
 }
 
+bool joinOverlapSetting(const QString &stored)
+{
+    // On unless turned off, as break snapping is.
+    return autoPageSetting(stored);
+}
+
 bool smartBreaksSetting(const QString &stored)
 {
     const QString lower = stored.toLower();

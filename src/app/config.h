@@ -61,6 +61,12 @@ bool autoPageSetting(const QString &stored);
 bool smartBreaksSetting(const QString &stored);
 
 /**
+ * Joined images keep their repeated parts once unless the text is "false" or "0" in any
+ * letter case.
+ */
+bool joinOverlapSetting(const QString &stored);
+
+/**
  * Sheet margin in percent: 10 when empty, 0 when the text is not a decimal int, and kept
  * within 0 to 30, the range of the margin commands.
  */

@@ -31,4 +31,8 @@ struct ExportOptions
     bool smartBreaks = false;
     /** Only the failures are reported. */
     bool quiet = false;
+    /** All inputs, in the order given, joined into one document and one PDF. */
+    bool join = false;
+    /** Joined images are stacked whole; otherwise the stored joinoverlap applies. */
+    bool keepOverlaps = false;
 };

@@ -76,7 +76,9 @@ int main(int argc, char *argv[])
     const QString file = commandLine.fileToOpen();
     // A file reached through a handle is loaded as a dropped file is: the handle's folder is
     // no place for the open dialog to come back to.
-    if (!file.isEmpty() && commandLine.fileToOpenHasItsName())
+    if (commandLine.filesToOpen().size() > 1)
+        window.loadImages(commandLine.filesToOpen());
+    else if (!file.isEmpty() && commandLine.fileToOpenHasItsName())
         window.openFile(file);
     else if (!file.isEmpty())
         window.loadImage(file);

@@ -8,6 +8,8 @@
 #include "document/previewitem.h"
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/refusaltext.h"
+#include "document/imageseries.h"
+#include "document/naturalorder.h"
 #include "mainwindow/toolbaricons.h"
 #include "output/exportjob.h"
 #include "output/pdfexporter.h"
@@ -93,6 +95,7 @@ MainWindow::MainWindow()
     setupActions();
     setupMenus();
     setupRecentMenu();
+    setupJoinCommand();
 
     mainView = new MainView;
     leftView = new LeftView;
@@ -535,9 +538,12 @@ void MainWindow::onOpenClicked()
 
     const QString filters = tr("图片 (*.png *.jpg *.jpeg *.webp *.tif *.tiff *.bmp *.gif)")
             + QStringLiteral(";;") + tr("所有文件 (*)");
-    const QString name = QFileDialog::getOpenFileName(this, tr("打开图像"), folder, filters);
-    if (!name.isEmpty())
-        openFile(name);
+    const QStringList names = NaturalOrder::sorted(
+            QFileDialog::getOpenFileNames(this, tr("打开图像"), folder, filters));
+    if (names.size() == 1)
+        openFile(names.first());
+    else if (!names.isEmpty())
+        openFiles(names);
 }
 
 void MainWindow::openFile(const QString &path)
@@ -548,11 +554,20 @@ void MainWindow::openFile(const QString &path)
     loadImage(path);
 }
 
+void MainWindow::openFiles(const QStringList &paths)
+{
+    const int slash = paths.first().lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        writeConfigValue(configFilePath(), QStringLiteral("imagedir"), paths.first().left(slash));
+    loadImages(paths);
+}
+
 void MainWindow::loadImage(const QString &path)
 {
     const WaitCursor waitCursor;
     ImageLoader::Failure failure = ImageLoader::Failure::None;
     if (shownDocument->setImage(ImageLoader::load(path, &failure), Document::titleOf(path))) {
+        forgetJoin();
         showOpenedFile(path);
         return;
     }
@@ -562,6 +577,46 @@ void MainWindow::loadImage(const QString &path)
         RecentFiles::remove(path);
         showRecentFiles();
     }
+}
+
+void MainWindow::forgetJoin()
+{
+    if (joinedFiles.isEmpty())
+        return;
+    // The report of the join before no longer applies.
+    joinedFiles.clear();
+    statusBar()->showMessage(tr("就绪"), 0);
+}
+
+void MainWindow::loadImages(const QStringList &paths)
+{
+    if (paths.size() == 1) {
+        loadImage(paths.first());
+        return;
+    }
+    const WaitCursor waitCursor;
+    ImageSeries::Result joined = ImageSeries::join(paths, joinOverlapAction->isChecked());
+    if (!shownDocument->setImage(std::move(joined.image), Document::titleOf(paths.first()))) {
+        showToast(RefusalText::of(joined.refusedPath, joined.failure));
+        return;
+    }
+    const bool rejoined = joinedFiles == paths;
+    joinedFiles = paths;
+    showJoinReport(joined.plan);
+    // The same images joined again by the switch keep their place in the views.
+    if (!rejoined)
+        showOpenedFile(paths.first());
+}
+
+void MainWindow::showJoinReport(const ImageJoiner::Plan &plan)
+{
+    if (!joinOverlapAction->isChecked())
+        statusBar()->showMessage(tr("%1 张图片整张拼接").arg(plan.parts.size()));
+    else if (plan.repeatedParts() == 0)
+        statusBar()->showMessage(tr("未发现重复部分，%1 张图片整张拼接").arg(plan.parts.size()));
+    else
+        statusBar()->showMessage(
+                tr("已去除 %1 处重复，共 %2 行").arg(plan.repeatedParts()).arg(plan.removedRows()));
 }
 
 void MainWindow::showOpenedFile(const QString &path)
@@ -671,13 +726,14 @@ void MainWindow::dropEvent(QDropEvent *event)
     acceptAsCopy(event);
     if (!event->isAccepted())
         return;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
-        return;
-    // Only a local file opens; a web address or a network share is ignored.
-    const QString path = localFileOf(urls.first());
-    if (!path.isEmpty())
-        loadImage(path);
+    // Only local files open; a web address or a network share is ignored.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (const QString path = localFileOf(url); !path.isEmpty())
+            paths.append(path);
+    }
+    if (!paths.isEmpty())
+        loadImages(NaturalOrder::sorted(paths));
 }
 
 void MainWindow::paginate()
@@ -772,6 +828,29 @@ void MainWindow::onSmartBreaksClicked(bool checked)
     writeConfigValue(configFilePath(), QStringLiteral("smartbreaks"),
                      checked ? QStringLiteral("true") : QStringLiteral("false"));
     setSmartBreaks(checked);
+}
+
+void MainWindow::setupJoinCommand()
+{
+    // A setting, like the break rule: it can be chosen before any image is open.
+    joinOverlapAction = new QAction(tr("去除重复部分"), this);
+    joinOverlapAction->setStatusTip(
+            tr("拼接多张截图时，相邻截图重复的内容和固定的标题栏、输入栏只保留一次"));
+    joinOverlapAction->setCheckable(true);
+    giveMnemonic(joinOverlapAction, QLatin1Char('M'));
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("joinoverlap"), stored);
+    joinOverlapAction->setChecked(joinOverlapSetting(stored));
+    connect(joinOverlapAction, &QAction::triggered, this, &MainWindow::onJoinOverlapClicked);
+    editMenu->addAction(joinOverlapAction);
+}
+
+void MainWindow::onJoinOverlapClicked(bool checked)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("joinoverlap"),
+                     checked ? QStringLiteral("true") : QStringLiteral("false"));
+    if (joinedFiles.size() > 1)
+        loadImages(joinedFiles);
 }
 
 void MainWindow::onAutoTrimClicked()

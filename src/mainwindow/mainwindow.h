@@ -1,12 +1,14 @@
 #pragma once
 
 #include "document/paper.h"
+#include "document/imagejoiner.h"
 #include "output/exportresult.h"
 #include "output/sheetprinter.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class CustomSplitter;
 class Document;
@@ -58,8 +60,15 @@ public:
 
     /** Opens \a path as the open command does: remembers its folder in imagedir, then loads. */
     void openFile(const QString &path);
+    /** Opens \a paths as one document as the open command does, remembering the first's folder. */
+    void openFiles(const QStringList &paths);
     /** Reads the image at \a path and paginates it, or shows the refusal toast. */
     void loadImage(const QString &path);
+    /**
+     * Opens the images at \a paths, in this order, as one document, or shows a toast naming
+     * the first file refused and keeps the document shown. One path loads as loadImage does.
+     */
+    void loadImages(const QStringList &paths);
     void paginate();
     void refitViews();
 
@@ -100,6 +109,7 @@ public slots:
     void onTwoColsClicked();
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
+    void onJoinOverlapClicked(bool checked);
 
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
@@ -129,6 +139,10 @@ private:
     static QString paperName(const Paper &paper);
     void setupToolbar();
     void setupStatusBar();
+    void setupJoinCommand();
+    /** Drops the report of the images joined before, once a single image is shown. */
+    void forgetJoin();
+    void showJoinReport(const ImageJoiner::Plan &plan);
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
@@ -181,6 +195,9 @@ private:
     QAction *redoAction = nullptr;
     /** The entries of the Paper menu, one per paper, in the order of Paper::all(). */
     QList<QAction *> paperActions;
+    QAction *joinOverlapAction = nullptr;
+    /** The images joined into the document shown; empty for a document of one image. */
+    QStringList joinedFiles;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -48,6 +49,9 @@ private slots:
     void smartBreaksFallInDarkGaps_data();
     void smartBreaksFallInDarkGaps();
     void trimCutsBorders();
+    void joinWithAPipeIsRefusedAtOnce();
+    void joinedPdfHoldsTheRows_data();
+    void joinedPdfHoldsTheRows();
     void pdfNamesImageAndProgram_data();
     void pdfNamesImageAndProgram();
     void pageNumbersOnEverySheet_data();
@@ -105,7 +109,12 @@ void tst_BatchExporter::initTestCase()
     QVERIFY(save(textImage(700, 3500, 0), QStringLiteral("a.jpg")));
     QVERIFY(save(textImage(10, 5000, 0), QStringLiteral("tiny.png")));
     QVERIFY(save(textImage(800, 5000, 50), QStringLiteral("bordered.png")));
-    QVERIFY(save(makeChatImage(700, 12000), QStringLiteral("chat.png")));
+    const QImage chat = makeChatImage(700, 12000);
+    QVERIFY(save(chat, QStringLiteral("chat.png")));
+    // Four screens of 1400 rows scrolled by half a screen: 3500 rows of chat in all.
+    for (int screen = 0; screen < 4; ++screen)
+        QVERIFY(save(chat.copy(0, 700 * screen, 700, 1400),
+                     QStringLiteral("shot-%1.png").arg(screen + 1)));
     QImage dark = textImage(700, 8500, 0);
     dark.invertPixels();
     QVERIFY(save(dark, QStringLiteral("dark.png")));
@@ -236,6 +245,28 @@ void tst_BatchExporter::commandLines_data()
             << "short.png -> out/short.pdf: 2 pages\nwide.jpg -> out/wide.pdf: 2 pages\n";
     QTest::newRow("four-up") << QStringList {"--four-up", o, "out", "long.png"} << 0
                              << QStringList {"long.pdf:3"} << "long.png -> out/long.pdf: 3 pages";
+    const QStringList shots = {"shot-1.png", "shot-2.png", "shot-3.png", "shot-4.png"};
+    QTest::newRow("joined")
+            << QStringList {o, "out/chat.pdf", "--join"} + shots << 0 << QStringList {"chat.pdf:4"}
+            << "shot-1.png, shot-2.png, shot-3.png, shot-4.png -> out/chat.pdf: 4 pages; removed 3 "
+               "repeated parts, 2100 rows\n";
+    QTest::newRow("joined, overlaps kept")
+            << QStringList {"--keep-overlaps", o, "out/chat.pdf", "--join"} + shots << 0
+            << QStringList {"chat.pdf:6"} << "-> out/chat.pdf: 6 pages; stacked whole\n";
+    QTest::newRow("joined into a folder, in the order given")
+            << QStringList {o, "out", "--join", "shot-2.png", "shot-1.png"} << 0
+            << QStringList {"shot-2.pdf:3"}
+            << "shot-2.png, shot-1.png -> out/shot-2.pdf: 3 pages; no repeated parts found";
+    QTest::newRow("joined with a damaged image")
+            << QStringList {o, "out/chat.pdf", "--join", "shot-1.png", "damaged.png", "shot-2.png"}
+            << 1 << QStringList()
+            << "damaged.png: damaged image, its data is incomplete or broken; nothing written\n";
+    QTest::newRow("joined with a folder")
+            << QStringList {o, "out/chat.pdf", "--join", "shot-1.png", "folder.png"} << 1
+            << QStringList() << "folder.png: not a regular file; nothing written\n";
+    QTest::newRow("joined into one of its images")
+            << QStringList {o, "shot-2.png", "--join", "shot-1.png", "shot-2.png"} << 1
+            << QStringList() << "not written, that is the image itself";
     QTest::newRow("quiet") << QStringList {"-q", o, "out", "long.png"} << 0
                            << QStringList {"long.pdf:9"} << QString();
     QTest::newRow("platform named") << QStringList {"-platform", "offscreen", o, "out", "short.png"}
@@ -320,6 +351,40 @@ void tst_BatchExporter::commandLines()
                  contentsOf(imagesDir + QLatin1Char('/') + image));
     QCOMPARE(QDir(rowDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
              images.size() + 1);
+}
+
+void tst_BatchExporter::joinWithAPipeIsRefusedAtOnce()
+{
+    // Nobody writes to the pipe: opening it would wait for ever.
+    QCOMPARE(::mkfifo(QFile::encodeName(rowDir + QStringLiteral("/pipe.png")).constData(), 0666),
+             0);
+    const Run result = run({"-o", "out/chat.pdf", "--join", "shot-1.png", "pipe.png"});
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.output, QStringLiteral("pipe.png: not a regular file; nothing written\n"));
+    QCOMPARE(pdfsWritten(), QStringList());
+}
+
+void tst_BatchExporter::joinedPdfHoldsTheRows_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("repeats removed") << QStringList() << 3500;
+    QTest::newRow("overlaps kept") << QStringList {"--keep-overlaps"} << 5600;
+}
+
+void tst_BatchExporter::joinedPdfHoldsTheRows()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, rows);
+    const Run result = run(options
+                           + QStringList {"-o", "out/chat.pdf", "--no-snap", "--join", "shot-1.png",
+                                          "shot-2.png", "shot-3.png", "shot-4.png"});
+    QCOMPARE(result.status, 0);
+    // The pages' images together: every row of the join once.
+    const QList<int> heights = imageHeights(out(QStringLiteral("chat.pdf")));
+    QCOMPARE(std::accumulate(heights.begin(), heights.end(), 0), rows);
+    QCOMPARE(PopplerPdf(out(QStringLiteral("chat.pdf"))).information(QStringLiteral("Title")),
+             QStringLiteral("shot-1"));
 }
 
 void tst_BatchExporter::marginsPlaceTheImage_data()

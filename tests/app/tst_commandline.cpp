@@ -153,10 +153,12 @@ void tst_CommandLine::usageErrors_data()
     // Without a display these were once reported as "no display".
     QTest::newRow("unknown option") << QByteArrayList {"--bogus", "long.png"}
                                     << QByteArray("pagivo: Unknown option 'bogus'.\n");
-    QTest::newRow("two files without -o")
-            << QByteArrayList {"long.png", "long.png"}
-            << QByteArray("pagivo: the window opens one image; to convert several, give -o "
-                          "FOLDER\n");
+    QTest::newRow("--join without -o")
+            << QByteArrayList {"--join", "long.png", "long.png"}
+            << QByteArray("pagivo: --join applies only with -o, --output\n");
+    QTest::newRow("--keep-overlaps without --join")
+            << QByteArrayList {"--keep-overlaps", "-o", "out", "long.png", "long.png"}
+            << QByteArray("pagivo: --keep-overlaps applies only with --join\n");
     // Qt itself would abort the program.
     QTest::newRow("-platform without a value")
             << QByteArrayList {"long.png", "-platform"}

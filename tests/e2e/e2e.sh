@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check on a real X server: the real program opens a generated long image through
 # Ctrl+O and the open dialog, exports it through Ctrl+S and the save dialog, and the PDF and
-# a screenshot of the window are checked as a user would see them.
+# a screenshot of the window are checked as a user would see them; two images chosen together
+# open as one.
 # Usage: e2e.sh <pagivo binary> <folder for the screenshots>
 set -euo pipefail
 
@@ -71,9 +72,10 @@ mkdir -p "$work/out" "$work/home"
 title="澜栩长图阅读器"
 
 # Starts the program with user.ini holding <extra settings line>, opens the long image with
-# Ctrl+O and exports it to <pdf> with Ctrl+S; the program keeps running, its window in $main.
+# Ctrl+O (or what [dialog answer] names) and exports it to <pdf> with Ctrl+S; the program keeps
+# running, its window in $main.
 open_and_export() {
-    local settings=$1 pdf=$2 opened=""
+    local settings=$1 pdf=$2 answer=${3:-$image} opened=""
     printf '[config]\nupdatehost=http://127.0.0.1:9\n%s\n' "$settings" > "$work/user.ini"
     # A4 whatever paper this machine names as its own.
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QT_QPA_PLATFORM=xcb PAPERSIZE=a4 \
@@ -85,7 +87,7 @@ open_and_export() {
 
     xdotool key ctrl+o
     wait_for 15 window_named "打开图像" || fail "Ctrl+O showed no open dialog"
-    answer_dialog "打开图像" "$image"
+    answer_dialog "打开图像" "$answer"
 
     # The export command is enabled once pagination is done: until then Ctrl+S does nothing.
     for _ in $(seq 1 20); do
@@ -148,4 +150,19 @@ close_with_ctrl_x "$main"
 unsnapped=$(page_heights "$plain" | head -n 8 | sort -u)
 echo "page heights, autopage=false: $(page_heights "$plain" | tr '\n' ' ')"
 [ "$unsnapped" = 1000 ] || fail "autopage=false still snapped the breaks: $unsnapped"
+# Two images chosen together in the open dialog become one document: here unrelated, so they
+# are stacked whole, 8500 + 1500 rows.
+other="$work/other.png"
+squares=""
+for ((y = 60; y < 1440; y += 45)); do
+    squares+="rectangle 380,$y 660,$((y + 20)) "
+done
+convert -size 700x1500 xc:white -fill '#6f2f2f' -draw "$squares" "$other"
+joined="$work/out/joined.pdf"
+open_and_export "" "$joined" '"other.png" "long.png"'
+close_with_ctrl_x "$main"
+rows=$(page_heights "$joined" | awk '{ sum += $1 } END { print sum }')
+echo "rows of the joined PDF: $rows"
+[ "$rows" = 10000 ] || fail "two images opened together give $rows rows instead of 10000"
+pdfinfo "$joined" | grep -q '^Title: *long$' || fail "the joined PDF is not named after long.png"
 echo "end-to-end check passed"

@@ -3,6 +3,7 @@
 #include "document/pageitem.h"
 #include "document/previewitem.h"
 #include "mainwindow/mainwindow.h"
+#include "support/chatimage.h"
 #include "support/testenvironment.h"
 #include "support/textimage.h"
 #include "views/leftview.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +68,9 @@ private slots:
     void pageNumbersSurviveNewDocument();
     void droppedFileOpens_data();
     void droppedFileOpens();
+    void droppedFilesJoinInNaturalOrder();
+    void joinSwitchJoinsAgain();
+    void refusedFileRefusesTheJoin();
     void nonLocalDropIsIgnored_data();
     void nonLocalDropIsIgnored();
     void smartBreaksSwitchRepaginates();
@@ -343,15 +348,68 @@ void tst_DocumentCommands::droppedFileOpens()
     QFETCH(QString, name);
     QFETCH(QString, host);
     const QString path = writeImage(name, whiteImage(100, 300));
-    const QString other = writeImage(QStringLiteral("second.png"), whiteImage(200, 300));
     QUrl url = QUrl::fromLocalFile(path);
     url.setHost(host);
-    drop({url, QUrl::fromLocalFile(other)});
+    drop({url});
     QCOMPARE(window->document()->pixmap().width(), 100);
     QCOMPARE(pages(window->document()->pageScene()).size(), 3);
     QString folder;
     readConfigValue(configFilePath(), QStringLiteral("imagedir"), folder);
     QVERIFY2(folder.isEmpty(), "a drop must not change the remembered folder");
+}
+
+void tst_DocumentCommands::droppedFilesJoinInNaturalOrder()
+{
+    QImage tenth = whiteImage(100, 300);
+    tenth.fill(Qt::darkBlue);
+    const QString ten = writeImage(QStringLiteral("Shot-10.png"), tenth);
+    const QString two = writeImage(QStringLiteral("shot-2.png"), whiteImage(200, 400));
+    drop({QUrl::fromLocalFile(ten), QUrl::fromLocalFile(two)});
+    // shot-2 first, scaled to the narrower width; nothing alike to remove.
+    const QImage joined = window->document()->pixmap().toImage();
+    QCOMPARE(joined.size(), QSize(100, 500));
+    QCOMPARE(joined.pixel(50, 0), qRgb(255, 255, 255));
+    QCOMPARE(joined.pixel(50, 499), QColor(Qt::darkBlue).rgb());
+    QCOMPARE(window->document()->title(), QStringLiteral("shot-2"));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("未发现重复部分，2 张图片整张拼接"));
+}
+
+void tst_DocumentCommands::joinSwitchJoinsAgain()
+{
+    // Three screens of a chat scrolled by half a screen each.
+    const QImage chat = makeChatImage(300, 1600, 3);
+    const QStringList paths = {writeImage(QStringLiteral("a.png"), chat.copy(0, 0, 300, 800)),
+                               writeImage(QStringLiteral("b.png"), chat.copy(0, 400, 300, 800)),
+                               writeImage(QStringLiteral("c.png"), chat.copy(0, 800, 300, 800))};
+    window->loadImages(paths);
+    QCOMPARE(window->document()->pixmap().toImage(), chat);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("已去除 2 处重复，共 800 行"));
+
+    window->joinOverlapAction->trigger();
+    QCOMPARE(window->document()->pixmap().height(), 2400);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("3 张图片整张拼接"));
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("joinoverlap"), stored);
+    QCOMPARE(stored, QStringLiteral("false"));
+
+    // One image after a join is opened as ever, and the switch leaves it alone.
+    window->loadImage(paths.first());
+    window->joinOverlapAction->trigger();
+    QCOMPARE(window->document()->pixmap().height(), 800);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("就绪"));
+}
+
+void tst_DocumentCommands::refusedFileRefusesTheJoin()
+{
+    window->loadImage(writeImage(QStringLiteral("shown.png"), whiteImage(100, 950)));
+    const QString good = writeImage(QStringLiteral("good.png"), whiteImage(100, 300));
+    const QString small = writeImage(QStringLiteral("small.png"), whiteImage(100, 10));
+    window->loadImages({good, small});
+    QCOMPARE(toastText(), QStringLiteral("small.png：无法打开（图片太小，宽和高都须超过10像素）"));
+    // As after any refused image, the pages shown stay.
+    QCOMPARE(pages(window->document()->pageScene()).size(), 7);
+    QCOMPARE(window->document()->title(), QStringLiteral("shown"));
 }
 
 void tst_DocumentCommands::nonLocalDropIsIgnored_data()

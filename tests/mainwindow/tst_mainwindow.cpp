@@ -87,8 +87,8 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件(&O)"), QStringLiteral("退出(&X)"),
-                          QStringLiteral("纸张(&A)"), QStringLiteral("关于(&A)"),
-                          QStringLiteral("智能分页(&S)")};
+                          QStringLiteral("纸张(&A)"),     QStringLiteral("关于(&A)"),
+                          QStringLiteral("智能分页(&S)"), QStringLiteral("去除重复部分(&M)")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -101,6 +101,7 @@ void tst_MainWindow::commandsAtStart()
                                   QKeySequence(QStringLiteral("Ctrl+Q"))}));
     QCOMPARE(window.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(window.windowTitle(), QStringLiteral("澜栩长图阅读器"));
+    QVERIFY2(window.joinOverlapAction->isChecked(), "repeated parts are removed by default");
 }
 
 void tst_MainWindow::menusAndToolbar()
@@ -123,7 +124,7 @@ void tst_MainWindow::menusAndToolbar()
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"撤销(&U)", "重做(&R)", "|", "双排(&L)", "页码(&N)", "|", "减少边距(&D)",
                           "增加边距(&I)", "|", "放大(&Z)", "缩小(&O)", "|", "自动切边(&T)", "|",
-                          "智能分页(&S)"}));
+                          "智能分页(&S)", "去除重复部分(&M)"}));
     QVERIFY(window.smartBreaksAction->isCheckable());
     QVERIFY(!window.smartBreaksAction->isChecked());
     for (const QAction *toggle : {window.twoColsAction, window.pageNumAction}) {
@@ -189,6 +190,7 @@ void tst_MainWindow::englishTranslation()
         QCOMPARE(window.autoTrimAction->text(), QStringLiteral("Au&to trim"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Pagivo"));
         QCOMPARE(texts(window.helpMenu->actions()), QStringList({"&About"}));
+        QCOMPARE(window.joinOverlapAction->text(), QStringLiteral("Re&move repeated parts"));
     }
     QCoreApplication::removeTranslator(&translator);
 }
