@@ -15,6 +15,7 @@ PACKAGES=(
     qt6-image-formats-plugins
     dpkg-dev file lintian appstream
     pkg-config libqpdf-dev
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
 )
 
 install_missing_packages() {

@@ -6,10 +6,12 @@
 #include "document/imageloader.h"
 #include "output/encodedbanddrawer.h"
 #include "output/exportresult.h"
+#include "output/ocrengine.h"
 #include "output/outputtarget.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
 #include "output/sheetprinter.h"
+#include "output/textlayerwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +46,7 @@ int BatchExporter::run()
 {
     Document document;
     setUp(document);
+    setUpTextLayer();
     int status = successStatus;
     for (const QString &input : std::as_const(options.inputs)) {
         if (!exportImage(document, input))
@@ -82,6 +85,10 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
         reportFailure(shownInput(input) + QStringLiteral(": ") + refusal(failure));
         return false;
     }
+    if (!textLayerMissing.isEmpty()) {
+        reportFailure(line + QStringLiteral(": not written, ") + textLayerMissing);
+        return false;
+    }
     if (options.trim)
         document.trimBorders();
     if (const ExportResult result = exportPdf(document, target); !result) {
@@ -93,9 +100,34 @@ bool BatchExporter::exportImage(Document &document, const QString &input)
     return true;
 }
 
-ExportResult BatchExporter::exportPdf(const Document &document, const QString &target)
+void BatchExporter::setUpTextLayer()
 {
-    const PdfExporter exporter(
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocr"), stored);
+    if (!options.ocr && !ocrSetting(stored))
+        return;
+    QString languages = options.ocrLanguages;
+    if (languages.isEmpty()) {
+        readConfigValue(configFilePath(), QStringLiteral("ocrlang"), stored);
+        languages = ocrLanguagesSetting(stored);
+    }
+    const QStringList missing = OcrEngine::missingLanguages(languages);
+    QStringList packages;
+    for (const QString &language : missing)
+        packages.append(OcrEngine::packageFor(language));
+    if (!missing.isEmpty())
+        textLayerMissing = QStringLiteral("the text layer's language data for %1 is not "
+                                          "installed (Debian package %2)")
+                                   .arg(missing.join(QStringLiteral(", ")),
+                                        packages.join(QStringLiteral(", ")));
+    else
+        textLayers = std::make_shared<TextLayerWriter>(TextRecognizer(languages),
+                                                       TextRecognizer::Progress());
+}
+
+ExportResult BatchExporter::exportPdf(const Document &document, const QString &target) const
+{
+    PdfExporter exporter(
             [&document](QPainter &painter, PdfBandPrinter &printer) {
                 SheetPrinter(document.sheetScene())
                         .print(painter, printer, SheetPrinter::Progress(),
@@ -103,6 +135,7 @@ ExportResult BatchExporter::exportPdf(const Document &document, const QString &t
                 return true;
             },
             document.title());
+    exporter.setTextLayers(textLayers);
     return exporter.write(target);
 }
 

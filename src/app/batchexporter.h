@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class Document;
 class ExportResult;
+class TextLayerWriter;
 
 /**
  * Writes one PDF per image without any window, through a document of its own set up as the
@@ -34,7 +36,9 @@ private:
     void setUp(Document &document) const;
     bool exportImage(Document &document, const QString &input);
     /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
-    static ExportResult exportPdf(const Document &document, const QString &target);
+    ExportResult exportPdf(const Document &document, const QString &target) const;
+    /** Chooses the text layer from the options and user.ini; false when its data is missing. */
+    void setUpTextLayer();
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
@@ -51,6 +55,9 @@ private:
     static void reportFailure(const QString &line);
 
     ExportOptions options;
+    std::shared_ptr<const TextLayerWriter> textLayers;
+    /** Why no image can get the text layer it was asked for; empty when it can. */
+    QString textLayerMissing;
     /** The PDFs written so far in this run: none is written twice. */
     std::vector<FileIdentity> written;
 };

@@ -45,6 +45,10 @@ bool autoPageSetting(const QString &stored);
 /** Smart page breaks are off unless the text is "true" or "1" in any letter case. */
 bool smartBreaksSetting(const QString &stored);
 
+/** The searchable text layer is off unless the text is "true" or "1" in any letter case. */
+bool ocrSetting(const QString &stored);
+/** The text layer's languages: "chi_sim+eng" when empty, else the text as it stands. */
+QString ocrLanguagesSetting(const QString &stored);
 /**
  * Sheet margin in percent: 10 when empty, 0 when the text is not a decimal int, and kept
  * within 0 to 30, the range of the margin commands.

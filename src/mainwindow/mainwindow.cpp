@@ -7,7 +7,9 @@
 #include "mainwindow/toolbaricons.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
+#include "output/ocrengine.h"
 #include "output/sheetprinter.h"
+#include "output/textlayerwriter.h"
 #include "update/downloadaddress.h"
 #include "update/downloadupdatedialog.h"
 #include "update/installerdownload.h"
@@ -200,6 +202,7 @@ void MainWindow::setupMenus()
     fileMenu->addActions({openAction, saveAction, printAction});
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
+    addTextLayerCommand(fileMenu);
 
     editMenu = menuBar()->addMenu(tr("编辑"));
     editMenu->addActions({twoColsAction, pageNumAction});
@@ -595,8 +598,11 @@ ExportResult MainWindow::exportPdf(const QString &path)
         showToast(tr("导出PDF失败: %1").arg(path));
         return ExportResult(ExportResult::Failure::NothingToWrite);
     }
+    const std::optional<QString> textLanguages = textLayerLanguages();
+    if (!textLanguages)
+        return ExportResult(ExportResult::Failure::Stopped);
     JobProgress job(this, tr("正在导出PDF…"), tr("取消"));
-    const PdfExporter exporter(
+    PdfExporter exporter(
             [this, &job](QPainter &painter, PdfBandPrinter &printer) {
                 printSheets(
                         painter, printer,
@@ -605,6 +611,10 @@ ExportResult MainWindow::exportPdf(const QString &path)
                 return !job.wasCancelled();
             },
             shownDocument->title());
+    if (!textLanguages->isEmpty())
+        exporter.setTextLayers(std::make_shared<TextLayerWriter>(
+                TextRecognizer(*textLanguages),
+                [&job](int done, int total) { return job.advance(done, total); }));
     const ExportResult result = exporter.write(path);
     // Cancelling ends the export as cancelling its dialog would: nothing written, no message.
     if (result.failure() == ExportResult::Failure::Stopped)
@@ -613,6 +623,52 @@ ExportResult MainWindow::exportPdf(const QString &path)
                      : tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n')
                               + exportFailureText(result));
     return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Searchable text
+
+void MainWindow::addTextLayerCommand(QMenu *menu)
+{
+    // A setting, as smart breaks are: it can be chosen before an image is open.
+    textLayerAction = new QAction(tr("可搜索文字"), this);
+    textLayerAction->setStatusTip(tr("在PDF中加入可搜索、可复制的文字层"));
+    textLayerAction->setCheckable(true);
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocr"), stored);
+    textLayerAction->setChecked(ocrSetting(stored));
+    connect(textLayerAction, &QAction::triggered, this, &MainWindow::onTextLayerClicked);
+    menu->addSeparator();
+    menu->addAction(textLayerAction);
+}
+
+void MainWindow::onTextLayerClicked(bool checked)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("ocr"),
+                     checked ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+std::optional<QString> MainWindow::textLayerLanguages()
+{
+    if (!textLayerAction->isChecked())
+        return QString();
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocrlang"), stored);
+    const QString languages = ocrLanguagesSetting(stored);
+    const QStringList missing = OcrEngine::missingLanguages(languages);
+    if (missing.isEmpty())
+        return languages;
+    QStringList packages;
+    for (const QString &language : missing)
+        packages.append(OcrEngine::packageFor(language));
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("可搜索文字"),
+            tr("文字识别缺少语言数据：%1。请安装软件包 %2。\n\n是否导出不含可搜索文字的PDF？")
+                    .arg(missing.join(QStringLiteral(", ")), packages.join(QStringLiteral(" "))));
+    if (answer == QMessageBox::Yes)
+        return QString();
+    statusBar()->showMessage(tr("未导出：缺少文字识别的语言数据"), 5000);
+    return std::nullopt;
 }
 
 void MainWindow::onPrintClicked()

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <optional>
+
 class CustomSplitter;
 class Document;
 class DownloadUpdateDialog;
@@ -92,6 +94,7 @@ public slots:
     void onTwoColsClicked();
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
+    void onTextLayerClicked(bool checked);
 
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
@@ -115,6 +118,12 @@ private:
     void setupMenus();
     void setupToolbar();
     void setupStatusBar();
+    void addTextLayerCommand(QMenu *menu);
+    /**
+     * The languages of the text layer the next export adds: empty for none, nothing when
+     * the user chose not to export without the layer its languages lack.
+     */
+    std::optional<QString> textLayerLanguages();
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
@@ -147,6 +156,7 @@ private:
     QAction *pageNumAction = nullptr;
     QAction *autoTrimAction = nullptr;
     QAction *smartBreaksAction = nullptr;
+    QAction *textLayerAction = nullptr;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

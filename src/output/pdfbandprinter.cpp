@@ -2,6 +2,7 @@
 
 #include "document/imageregion.h"
 #include "output/bandstore.h"
+#include "output/textlayerwriter.h"
 #include "output/writewhole.h"
 
 #include <QFileDevice>
@@ -144,7 +145,7 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
         const BandEncoding::Stored stored = BandEncoding::encode(band, flat, &writer);
         return writer.finish() ? stored : BandEncoding::Stored::Failed;
     };
-    bands.append({QtConcurrent::run(encode), band.width(), band.height()});
+    bands.append({QtConcurrent::run(encode), band.width(), band.height(), image, rows});
     return true;
 }
 
@@ -166,17 +167,38 @@ ExportResult PdfBandPrinter::writeFailure(const QIODevice *output)
     return ExportResult(ExportResult::Failure::WriteFailed, output->errorString());
 }
 
-ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) const
+QImage PdfBandPrinter::bandSource(qsizetype index) const
+{
+    return index >= 0 && index < bands.size() ? bands.at(index).source : QImage();
+}
+
+QRect PdfBandPrinter::bandRows(qsizetype index) const
+{
+    return index >= 0 && index < bands.size() ? bands.at(index).rows : QRect();
+}
+
+qsizetype PdfBandPrinter::placeholderIndex(QPDFObjectHandle object)
+{
+    if (!isPlaceholderImage(object))
+        return -1;
+    return ::placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
+}
+
+ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output,
+                                             const TextLayerWriter *textLayers) const
 {
     try {
         QPDF document;
         document.setSuppressWarnings(true);
         document.processMemoryFile("PDF", pdf.constData(), size_t(pdf.size()));
+        // Read while the placeholders still say which band they are.
+        if (textLayers) {
+            if (const ExportResult added = textLayers->addTo(document, *this); !added)
+                return added;
+        }
         int replaced = 0;
         for (QPDFObjectHandle object : document.getAllObjects()) {
-            if (!isPlaceholderImage(object))
-                continue;
-            const qsizetype index = placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
+            const qsizetype index = placeholderIndex(object);
             if (index < 0 || index >= bands.size())
                 continue;
             if (const ExportResult stored = bandFailure(index); !stored)

@@ -4,6 +4,8 @@
 #include "output/exportresult.h"
 
 #include <QFuture>
+#include <QImage>
+#include <QRect>
 #include <QList>
 #include <QPrinter>
 
@@ -11,9 +13,9 @@
 
 class BandStore;
 class QIODevice;
-class QImage;
+class QPDFObjectHandle;
+class TextLayerWriter;
 class QPainter;
-class QRect;
 class QRectF;
 
 /**
@@ -48,7 +50,14 @@ public:
      * stored, a placeholder is missing or \a output cannot be written; the result of a
      * failed write to the band store or to \a output (a file) says why.
      */
-    ExportResult substituteBands(const QByteArray &pdf, QIODevice *output) const;
+    ExportResult substituteBands(const QByteArray &pdf, QIODevice *output,
+                                 const TextLayerWriter *textLayers = nullptr) const;
+
+    /** The image band \a index was cut from, and its rows there. */
+    QImage bandSource(qsizetype index) const;
+    QRect bandRows(qsizetype index) const;
+    /** The band a placeholder image of this printer's output stands for, or -1. */
+    static qsizetype placeholderIndex(QPDFObjectHandle object);
 
 private:
     struct Band
@@ -56,6 +65,8 @@ private:
         QFuture<BandEncoding::Stored> stored;
         int width = 0;
         int height = 0;
+        QImage source;
+        QRect rows;
     };
 
     bool openStore();

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
 class QSaveFile;
+class TextLayerWriter;
 
 /**
  * Writes an A4 portrait PDF through a high-resolution printer, all or nothing: the printer
@@ -33,6 +35,12 @@ public:
     explicit PdfExporter(PageWriter writePages, QString title = QString());
 
     /**
+     * Adds an invisible text layer to every page through \a textLayers, which the export
+     * then shares; none when null.
+     */
+    void setTextLayers(std::shared_ptr<const TextLayerWriter> textLayers);
+
+    /**
      * Writes the PDF to \a path, or through the link \a path is to the file it names. A
      * failed or stopped export leaves \a path as it was and says why; a target that is not a
      * regular file (a device, FIFO or socket) or a link to nothing is refused untouched.
@@ -51,10 +59,11 @@ private:
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);
     static ExportResult replaceFile(const QString &target, const QString &source);
-    static ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
-                                       const QString &source);
+    ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                                const QString &source) const;
     static ExportResult committed(QSaveFile &output);
 
     PageWriter writePages;
     QString title;
+    std::shared_ptr<const TextLayerWriter> textLayers;
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "output/textlayer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QImage;
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+/**
+ * One text recognition engine for the languages it was made for. An engine is used by one
+ * thread at a time; recognising pages in parallel takes one engine per thread.
+ */
+class OcrEngine
+{
+public:
+    /** Told now and then during a page; returning true stops the page. */
+    using Cancelled = std::function<bool()>;
+
+    /** The languages, as the engine names its data files, joined by "+": "chi_sim+eng". */
+    explicit OcrEngine(const QString &languages);
+    ~OcrEngine();
+
+    /** Whether the engine has loaded the data of all its languages. */
+    bool isReady() const;
+
+    /**
+     * The words on \a page, in its own pixels. Empty for an engine that is not ready, a page
+     * without text, and a page stopped by \a cancelled.
+     */
+    TextLayer recognize(const QImage &page, const Cancelled &cancelled = Cancelled()) const;
+
+    /**
+     * \a page as the engine reads it best: grey, dark text on a light ground (a dark page is
+     * inverted) and \a scale times as large.
+     */
+    static QImage prepared(const QImage &page, int scale);
+    /** How much \a width pixels of page are enlarged: small screen text reads better twice. */
+    static int scaleFor(int width);
+
+    /** The languages of \a languages whose data is not installed, or that are not names. */
+    static QStringList missingLanguages(const QString &languages);
+    /** The Debian package that holds the data of \a language: "tesseract-ocr-chi-sim". */
+    static QString packageFor(const QString &language);
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+    bool ready = false;
+};
