@@ -2,11 +2,13 @@
 // generated long images, each against what it must beat, printed as one table.
 //
 //   pagivo_bench                   run everything
-//   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat")
+//   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat");
+//                                  "ocr" runs only the text layer's inputs
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
 
 #include "documentbenchmark.h"
+#include "ocrbenchmark.h"
 
 #include "output/pdfexporter.h"
 #include "output/popplerpdf.h"
@@ -317,5 +319,6 @@ int main(int argc, char **argv)
             measure(input, dir);
     }
     printTable();
+    OcrBenchmark(QStringLiteral(PAGIVO_BINARY), dir.path()).run(only);
     return EXIT_SUCCESS;
 }

@@ -71,12 +71,13 @@ bool OcrEngine::isReady() const
     return ready;
 }
 
-TextLayer OcrEngine::recognize(const QImage &page, const Cancelled &cancelled) const
+TextLayer OcrEngine::recognize(const QImage &page, const Cancelled &cancelled, int scale) const
 {
     TextLayer layer;
     if (!ready || page.isNull())
         return layer;
-    const int scale = scaleFor(page.width());
+    if (scale <= 0)
+        scale = scaleFor(page.width());
     const QImage grey = prepared(page, scale);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;

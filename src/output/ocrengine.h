@@ -32,10 +32,12 @@ public:
     bool isReady() const;
 
     /**
-     * The words on \a page, in its own pixels. Empty for an engine that is not ready, a page
-     * without text, and a page stopped by \a cancelled.
+     * The words on \a page, in its own pixels, read \a scale times as large (0: as
+     * scaleFor() says). Empty for an engine that is not ready, a page without text, and a
+     * page stopped by \a cancelled.
      */
-    TextLayer recognize(const QImage &page, const Cancelled &cancelled = Cancelled()) const;
+    TextLayer recognize(const QImage &page, const Cancelled &cancelled = Cancelled(),
+                        int scale = 0) const;
 
     /**
      * \a page as the engine reads it best: grey, dark text on a light ground (a dark page is
