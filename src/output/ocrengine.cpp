@@ -100,12 +100,15 @@ TextLayer OcrEngine::recognize(const QImage &page, const Cancelled &cancelled, i
             if (!line.words.isEmpty())
                 layer.lines.append(line);
             line = TextLayer::Line();
-            line.box = boxOf(*iterator, tesseract::RIL_TEXTLINE, scale);
         }
         const std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
         const QString word = QString::fromUtf8(text.get()).trimmed();
-        if (!word.isEmpty() && iterator->Confidence(tesseract::RIL_WORD) >= leastConfidence)
+        if (!word.isEmpty() && iterator->Confidence(tesseract::RIL_WORD) >= leastConfidence) {
             line.words.append({word, boxOf(*iterator, tesseract::RIL_WORD, scale)});
+            // The line's height is its words': an avatar or an icon that the engine took
+            // into the line but read no word from would make its text too tall.
+            line.box |= line.words.last().box;
+        }
     } while (iterator->Next(tesseract::RIL_WORD));
     if (!line.words.isEmpty())
         layer.lines.append(line);

@@ -39,10 +39,12 @@ QByteArray TextLayer::content(const QByteArray &fontResource) const
             const Word &word = line.words.at(i);
             const Word *next = i + 1 < line.words.size() ? &line.words.at(i + 1) : nullptr;
             const bool joined = next && joinsWithoutSpace(word.text, next->text);
-            // A joined word reaches its neighbour, so that no gap reads as a space; a space
-            // of its own fills the gap between words that keep one.
-            const double right = joined ? next->box.left() : word.box.right();
-            writeRun(out, word.text, word.box.left(), std::max(right, word.box.right()), line.box);
+            // A joined word ends where its neighbour starts, so that neither a gap nor an
+            // overlap reads as a space or a new line; a space of its own fills the gap
+            // between words that keep one.
+            const double right = joined && next->box.left() > word.box.left() ? next->box.left()
+                                                                               : word.box.right();
+            writeRun(out, word.text, word.box.left(), right, line.box);
             if (next && !joined && next->box.left() > word.box.right())
                 writeRun(out, QStringLiteral(" "), word.box.right(), next->box.left(), line.box);
         }

@@ -42,11 +42,11 @@ void tst_TextLayer::wordsAreStretchedOverTheirBoxes()
 {
     // A line 20 pixels tall from row 100: baseline at 116. "ab" over 40 pixels is four glyph
     // widths of a size 20 wide; the space fills the gap to "cd"; "cd" reaches "开", which
-    // reaches "会", with no space between them.
+    // ends where "会" starts though its box reaches further: no space, no overlap.
     TextLayer layer;
     layer.lines.append({{{QStringLiteral("ab"), QRectF(10, 100, 40, 20)},
                          {QStringLiteral("cd"), QRectF(60, 100, 20, 20)},
-                         {QStringLiteral("开"), QRectF(90, 100, 20, 20)},
+                         {QStringLiteral("开"), QRectF(90, 100, 30, 20)},
                          {QStringLiteral("会"), QRectF(115, 100, 20, 20)}},
                         QRectF(10, 100, 125, 20)});
 
