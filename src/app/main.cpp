@@ -10,25 +10,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstdlib>
-
-#if defined(__GLIBC__)
-namespace {
-
-// The text recognition's OpenMP runtime reads its thread limit once, as it is loaded, which
-// for this program is before main() runs; functions in the pre-initialisation array run
-// before any library's start-up. Pages are recognised on a thread each, so threads inside one
-// recognition would only compete with them. A limit already set is kept.
-void limitRecognitionThreads()
-{
-    setenv("OMP_THREAD_LIMIT", "1", 0);
-}
-
-[[gnu::section(".preinit_array"), gnu::used]] void (*const limitThreadsAtLoad)() =
-        &limitRecognitionThreads;
-
-} // namespace
-#endif
 
 int main(int argc, char *argv[])
 {

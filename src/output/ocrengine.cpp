@@ -1,12 +1,9 @@
 #include "output/ocrengine.h"
 
+#include "output/tesseractlibrary.h"
+
 #include <QImage>
 #include <QRegularExpression>
-
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <memory>
@@ -27,41 +24,72 @@ bool isLanguageName(const QString &language)
     return name.match(language).hasMatch();
 }
 
-std::unique_ptr<tesseract::TessBaseAPI> quietEngine()
-{
-    // The engine reports on stderr unless its messages have a file of their own.
-    setMsgSeverity(L_SEVERITY_NONE);
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    api->SetVariable("debug_file", "/dev/null");
-    return api;
-}
-
 bool cancelPage(void *cancelled, int)
 {
     return (*static_cast<const OcrEngine::Cancelled *>(cancelled))();
 }
 
-QRectF boxOf(const tesseract::ResultIterator &iterator, tesseract::PageIteratorLevel level,
-             int scale)
+// Frees what the library gave out, with the library's own functions.
+struct Monitor
 {
+    void operator()(ETEXT_DESC *monitor) const
+    {
+        TesseractLibrary::instance()->deleteMonitor(monitor);
+    }
+};
+
+struct Iterator
+{
+    void operator()(TessResultIterator *iterator) const
+    {
+        TesseractLibrary::instance()->deleteIterator(iterator);
+    }
+};
+
+struct Text
+{
+    void operator()(char *text) const { TesseractLibrary::instance()->deleteText(text); }
+};
+
+QRectF boxOf(const TessResultIterator *iterator, TessPageIteratorLevel level, int scale)
+{
+    const TesseractLibrary *library = TesseractLibrary::instance();
     int left = 0, top = 0, right = 0, bottom = 0;
-    iterator.BoundingBox(level, &left, &top, &right, &bottom);
+    library->boundingBox(library->pageIterator(iterator), level, &left, &top, &right, &bottom);
     return QRectF(QPointF(left, top) / scale, QPointF(right, bottom) / scale);
 }
 
 } // namespace
 
+void OcrEngine::Release::operator()(tesseract::TessBaseAPI *api) const
+{
+    TesseractLibrary::instance()->destroy(api);
+}
+
+OcrEngine::Api OcrEngine::quietEngine()
+{
+    const TesseractLibrary *library = TesseractLibrary::instance();
+    if (!library)
+        return Api();
+    Api api(library->create());
+    // The engine reports on stderr unless its messages have a file of their own.
+    library->setVariable(api.get(), "debug_file", "/dev/null");
+    return api;
+}
+
 OcrEngine::OcrEngine(const QString &languages)
     : api(quietEngine())
 {
     const QStringList names = languages.split(QLatin1Char('+'));
-    if (std::all_of(names.cbegin(), names.cend(), isLanguageName))
-        ready = api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) == 0;
-    if (ready) {
-        // Light-on-dark pages come inverted already; trying every line inverted as well
-        // costs time and finds nothing more.
-        api->SetVariable("tessedit_do_invert", "0");
-    }
+    if (!api || !std::all_of(names.cbegin(), names.cend(), isLanguageName))
+        return;
+    const TesseractLibrary *library = TesseractLibrary::instance();
+    ready = library->init(api.get(), nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY)
+            == 0;
+    // Light-on-dark pages come inverted already; trying every line inverted as well costs
+    // time and finds nothing more.
+    if (ready)
+        library->setVariable(api.get(), "tessedit_do_invert", "0");
 }
 
 OcrEngine::~OcrEngine() = default;
@@ -73,46 +101,52 @@ bool OcrEngine::isReady() const
 
 TextLayer OcrEngine::recognize(const QImage &page, const Cancelled &cancelled, int scale) const
 {
-    TextLayer layer;
     if (!ready || page.isNull())
-        return layer;
+        return TextLayer();
     if (scale <= 0)
         scale = scaleFor(page.width());
+    const TesseractLibrary *library = TesseractLibrary::instance();
+    library->useOneThread();
     const QImage grey = prepared(page, scale);
-    api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    tesseract::ETEXT_DESC monitor;
+    library->setImage(api.get(), grey.constBits(), grey.width(), grey.height(), 1,
+                      int(grey.bytesPerLine()));
+    const std::unique_ptr<ETEXT_DESC, Monitor> monitor(library->createMonitor());
     if (cancelled) {
-        monitor.cancel = &cancelPage;
-        monitor.cancel_this = const_cast<Cancelled *>(&cancelled);
+        library->setCancelFunction(monitor.get(), &cancelPage);
+        library->setCancelData(monitor.get(), const_cast<Cancelled *>(&cancelled));
     }
-    if (api->Recognize(&monitor) != 0 || (cancelled && cancelled())) {
-        api->Clear();
+    TextLayer layer;
+    if (library->recognize(api.get(), monitor.get()) == 0 && !(cancelled && cancelled()))
+        layer = wordsFound(scale);
+    library->clear(api.get());
+    return layer;
+}
+
+TextLayer OcrEngine::wordsFound(int scale) const
+{
+    const TesseractLibrary *library = TesseractLibrary::instance();
+    TextLayer layer;
+    const std::unique_ptr<TessResultIterator, Iterator> iterator(library->iterator(api.get()));
+    if (!iterator)
         return layer;
-    }
-    const std::unique_ptr<tesseract::ResultIterator> iterator(api->GetIterator());
-    if (!iterator || iterator->Empty(tesseract::RIL_WORD)) {
-        api->Clear();
-        return layer;
-    }
     TextLayer::Line line;
     do {
-        if (iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        if (library->isAtBeginningOf(library->pageIterator(iterator.get()), tesseract::RIL_TEXTLINE)) {
             if (!line.words.isEmpty())
                 layer.lines.append(line);
             line = TextLayer::Line();
         }
-        const std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
+        const std::unique_ptr<char, Text> text(library->text(iterator.get(), tesseract::RIL_WORD));
         const QString word = QString::fromUtf8(text.get()).trimmed();
-        if (!word.isEmpty() && iterator->Confidence(tesseract::RIL_WORD) >= leastConfidence) {
-            line.words.append({word, boxOf(*iterator, tesseract::RIL_WORD, scale)});
+        if (!word.isEmpty() && library->confidence(iterator.get(), tesseract::RIL_WORD) >= leastConfidence) {
+            line.words.append({word, boxOf(iterator.get(), tesseract::RIL_WORD, scale)});
             // The line's height is its words': an avatar or an icon that the engine took
             // into the line but read no word from would make its text too tall.
             line.box |= line.words.last().box;
         }
-    } while (iterator->Next(tesseract::RIL_WORD));
+    } while (library->next(iterator.get(), tesseract::RIL_WORD));
     if (!line.words.isEmpty())
         layer.lines.append(line);
-    api->Clear();
     return layer;
 }
 
@@ -143,12 +177,7 @@ QStringList OcrEngine::missingLanguages(const QString &languages)
     QStringList missing;
     const QStringList names = languages.split(QLatin1Char('+'));
     for (const QString &language : names) {
-        if (!isLanguageName(language)) {
-            missing.append(language);
-            continue;
-        }
-        const auto api = quietEngine();
-        if (api->Init(nullptr, language.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0)
+        if (!OcrEngine(language).isReady())
             missing.append(language);
     }
     return missing;

@@ -28,7 +28,7 @@ public:
     explicit OcrEngine(const QString &languages);
     ~OcrEngine();
 
-    /** Whether the engine has loaded the data of all its languages. */
+    /** Whether the engine has loaded its library and the data of all its languages. */
     bool isReady() const;
 
     /**
@@ -53,6 +53,15 @@ public:
     static QString packageFor(const QString &language);
 
 private:
-    std::unique_ptr<tesseract::TessBaseAPI> api;
+    struct Release
+    {
+        void operator()(tesseract::TessBaseAPI *api) const;
+    };
+    using Api = std::unique_ptr<tesseract::TessBaseAPI, Release>;
+
+    static Api quietEngine();
+    TextLayer wordsFound(int scale) const;
+
+    Api api;
     bool ready = false;
 };
