@@ -305,6 +305,7 @@ void OcrBenchmark::scaleRows()
             textPage(1543, Qt::white, QColor(0x33, 0x33, 0x33), QStringLiteral("Liberation Sans"),
                      14, 5);
     const OcrEngine engine(QStringLiteral("eng"));
+    const int chosen = OcrEngine::scaleFor(image.convertToFormat(QImage::Format_Grayscale8));
     QStringList scores;
     for (int scale : {1, 2, 3}) {
         QElapsedTimer timer;
@@ -319,7 +320,29 @@ void OcrBenchmark::scaleRows()
         addRow(QStringLiteral("web page text of 14 px, one page"),
                QStringLiteral("word recall / precision read at %1 x").arg(scale),
                percent(score.recall) + " / " + percent(score.precision), seconds(took) + " (time)",
-               QString(), scale == OcrEngine::scaleFor(image.width()) ? "chosen" : "");
+               QString(), scale == chosen ? "chosen" : "");
+    }
+    // Chat text is large: enlarged, the engine loses whole bubbles.
+    const auto [chat, lines] = chatPage(3086, 6);
+    const OcrEngine chinese(QStringLiteral("chi_sim+eng"));
+    const int chatChosen = OcrEngine::scaleFor(chat.convertToFormat(QImage::Format_Grayscale8));
+    for (int scale : {1, 2}) {
+        QElapsedTimer timer;
+        timer.start();
+        const TextLayer layer = chinese.recognize(chat, OcrEngine::Cancelled(), scale);
+        const double took = double(timer.elapsed()) / 1000.0;
+        QStringList read;
+        for (const TextLayer::Line &line : layer.lines) {
+            QString text;
+            for (const TextLayer::Word &word : line.words)
+                text += word.text;
+            read << text;
+        }
+        addRow(QStringLiteral("chat text of 30 px, two pages"),
+               QStringLiteral("bubble lines found by their first four characters, read at %1 x")
+                       .arg(scale),
+               percent(phraseShare(lines, read.join(QLatin1Char('\n')))),
+               seconds(took) + " (time)", QString(), scale == chatChosen ? "chosen" : "");
     }
 }
 

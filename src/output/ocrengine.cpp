@@ -2,26 +2,49 @@
 
 #include "output/tesseractlibrary.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
 
-// Pages narrower than this hold screen text of about 12 to 16 pixels, which the engine
-// misreads noticeably more often than the same text at twice the size.
-const int smallPageWidth = 1600;
+// Lines of text fewer rows tall than this (screen text of about 12 to 18 pixels) the engine
+// misreads noticeably more often than at twice the size; larger text, such as a chat's,
+// it reads better as it is.
+const int smallTextRows = 24;
+// What counts as ink on a page prepared for the engine, dark on light: a row holds some when
+// this many of its pixels are darker than this grey.
+const int inkGrey = 128;
+const int inkedRowPixels = 2;
 // A page whose mean grey is darker than this is light text on a dark ground.
 const int darkMeanGrey = 110;
+// The engine misses text that touches the edge of its image, such as a chat bubble cut by a
+// page break: every page gets a frame of its ground this wide.
+const int framePixels = 24;
 // Words the engine is less sure of than this are mostly marks it mistook for letters.
-const float leastConfidence = 40.0f;
+const float leastConfidence = 0.0f;
 
 bool isLanguageName(const QString &language)
 {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     return name.match(language).hasMatch();
+}
+
+// The grey most common along the top and bottom rows of \a grey: the page's ground.
+uint groundOf(const QImage &grey)
+{
+    std::array<int, 256> counts {};
+    for (const int y : {0, grey.height() - 1}) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++counts[line[x]];
+    }
+    return uint(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
 }
 
 bool cancelPage(void *cancelled, int)
@@ -56,7 +79,8 @@ QRectF boxOf(const TessResultIterator *iterator, TessPageIteratorLevel level, in
     const TesseractLibrary *library = TesseractLibrary::instance();
     int left = 0, top = 0, right = 0, bottom = 0;
     library->boundingBox(library->pageIterator(iterator), level, &left, &top, &right, &bottom);
-    return QRectF(QPointF(left, top) / scale, QPointF(right, bottom) / scale);
+    const QPointF frame(framePixels, framePixels);
+    return QRectF((QPointF(left, top) - frame) / scale, (QPointF(right, bottom) - frame) / scale);
 }
 
 } // namespace
@@ -84,8 +108,10 @@ OcrEngine::OcrEngine(const QString &languages)
     if (!api || !std::all_of(names.cbegin(), names.cend(), isLanguageName))
         return;
     const TesseractLibrary *library = TesseractLibrary::instance();
-    ready = library->init(api.get(), nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY)
-            == 0;
+    ready = library->init(api.get(), nullptr, languages.toUtf8().constData(),
+                          tesseract::OEM_LSTM_ONLY)
+                    == 0
+            && loadedLanguages() == names;
     // Light-on-dark pages come inverted already; trying every line inverted as well costs
     // time and finds nothing more.
     if (ready)
@@ -93,6 +119,18 @@ OcrEngine::OcrEngine(const QString &languages)
 }
 
 OcrEngine::~OcrEngine() = default;
+
+QStringList OcrEngine::loadedLanguages() const
+{
+    // The engine starts without a language whose data it cannot find, as long as one loads.
+    const TesseractLibrary *library = TesseractLibrary::instance();
+    QStringList loaded;
+    char **names = library->loadedLanguages(api.get());
+    for (char **name = names; name && *name; ++name)
+        loaded.append(QString::fromUtf8(*name));
+    library->deleteTextArray(names);
+    return loaded;
+}
 
 bool OcrEngine::isReady() const
 {
@@ -103,11 +141,11 @@ TextLayer OcrEngine::recognize(const QImage &page, const Cancelled &cancelled, i
 {
     if (!ready || page.isNull())
         return TextLayer();
-    if (scale <= 0)
-        scale = scaleFor(page.width());
     const TesseractLibrary *library = TesseractLibrary::instance();
     library->useOneThread();
     const QImage grey = prepared(page, scale);
+    if (scale <= 0)
+        scale = (grey.width() - 2 * framePixels) / page.width();
     library->setImage(api.get(), grey.constBits(), grey.width(), grey.height(), 1,
                       int(grey.bytesPerLine()));
     const std::unique_ptr<ETEXT_DESC, Monitor> monitor(library->createMonitor());
@@ -162,14 +200,50 @@ QImage OcrEngine::prepared(const QImage &page, int scale)
     const qint64 pixels = qint64(grey.width()) * grey.height();
     if (pixels > 0 && sum < qint64(darkMeanGrey) * pixels)
         grey.invertPixels();
+    if (scale <= 0)
+        scale = scaleFor(grey);
     if (scale > 1)
         grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return grey;
+    QImage framed(grey.width() + 2 * framePixels, grey.height() + 2 * framePixels,
+                  QImage::Format_Grayscale8);
+    framed.fill(groundOf(grey));
+    QPainter(&framed).drawImage(framePixels, framePixels, grey);
+    return framed;
 }
 
-int OcrEngine::scaleFor(int width)
+int OcrEngine::scaleFor(const QImage &grey)
 {
-    return width < smallPageWidth ? 2 : 1;
+    return scaleForLines(typicalLineHeight(grey));
+}
+
+int OcrEngine::typicalLineHeight(const QImage &grey)
+{
+    // Runs of rows holding ink, as lines of text make them; the median run is a line.
+    QList<int> runs;
+    int run = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        int inked = 0;
+        for (int x = 0; x < grey.width() && inked < inkedRowPixels; ++x)
+            inked += line[x] < inkGrey ? 1 : 0;
+        if (inked >= inkedRowPixels) {
+            ++run;
+        } else if (run > 0) {
+            runs.append(run);
+            run = 0;
+        }
+    }
+    if (run > 0)
+        runs.append(run);
+    if (runs.isEmpty())
+        return 0;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs.at(runs.size() / 2);
+}
+
+int OcrEngine::scaleForLines(int lineHeight)
+{
+    return lineHeight > 0 && lineHeight < smallTextRows ? 2 : 1;
 }
 
 QStringList OcrEngine::missingLanguages(const QString &languages)

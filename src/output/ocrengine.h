@@ -41,11 +41,15 @@ public:
 
     /**
      * \a page as the engine reads it best: grey, dark text on a light ground (a dark page is
-     * inverted) and \a scale times as large.
+     * inverted), \a scale times as large (0: as scaleFor() says) and framed by its own ground.
      */
-    static QImage prepared(const QImage &page, int scale);
-    /** How much \a width pixels of page are enlarged: small screen text reads better twice. */
-    static int scaleFor(int width);
+    static QImage prepared(const QImage &page, int scale = 0);
+    /** How much the page \a grey, dark on light, is enlarged for the engine: 1 or 2. */
+    static int scaleFor(const QImage &grey);
+    /** The enlargement for text lines \a lineHeight rows tall: small screen text twice. */
+    static int scaleForLines(int lineHeight);
+    /** The median height of the runs of rows of \a grey (dark on light) that hold ink. */
+    static int typicalLineHeight(const QImage &grey);
 
     /** The languages of \a languages whose data is not installed, or that are not names. */
     static QStringList missingLanguages(const QString &languages);
@@ -60,6 +64,7 @@ private:
     using Api = std::unique_ptr<tesseract::TessBaseAPI, Release>;
 
     static Api quietEngine();
+    QStringList loadedLanguages() const;
     TextLayer wordsFound(int scale) const;
 
     Api api;

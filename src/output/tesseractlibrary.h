@@ -28,6 +28,8 @@ public:
     decltype(&TessPageIteratorIsAtBeginningOf) isAtBeginningOf = nullptr;
     decltype(&TessPageIteratorBoundingBox) boundingBox = nullptr;
     decltype(&TessDeleteText) deleteText = nullptr;
+    decltype(&TessBaseAPIGetLoadedLanguagesAsVector) loadedLanguages = nullptr;
+    decltype(&TessDeleteTextArray) deleteTextArray = nullptr;
     decltype(&TessMonitorCreate) createMonitor = nullptr;
     decltype(&TessMonitorDelete) deleteMonitor = nullptr;
     decltype(&TessMonitorSetCancelFunc) setCancelFunction = nullptr;
