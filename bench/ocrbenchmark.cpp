@@ -22,35 +22,37 @@
 
 namespace {
 
-const QStringList vocabulary = QStringLiteral(
-        "the of and to in is that for it as was with be by on not he this are or his from at "
-        "which but have an they you were her she there been one all we their has would when "
-        "what more will if no out so said up about into than them can only other new some "
-        "could time these two may then do first any my now such like our over man me even "
-        "most made after also did many before must through back years where much your way "
-        "well down should because each just those people how too little state good very make "
-        "world still own see men work long get here between both life being under never day "
-        "same another know while last might us great old year off come since against go came "
-        "right used take three himself few house use during without again place American "
-        "around however home small found Mrs thought went say part once general high upon "
-        "school every don does got united left number course war until always away something "
-        "fact though water less public put think almost hand enough far took head yet "
-        "government system better set told nothing night end why called didn eyes find going "
-        "look asked later knew point next program city business give group toward young days "
-        "let room president side social present given several order national possible rather "
-        "second face per among form important often things looked early white case John "
-        "become large big need four within felt children along saw best church ever least "
-        "power development light thing seemed family interest want members mind country area "
-        "others done turned although open God service certain kind problem began different "
-        "door thus help sense means whole matter perhaps itself York times law human line "
-        "above name example action company hands local show five history gave today either "
-        "act feet across taken past quite anything seen having death week experience body "
-        "word half really field am car words already themselves information tell together "
-        "college shall money period held keep sure free seems political real behind cannot "
-        "miss question air office making brought whose special heard major problems ago "
-        "became federal moment study available known result street economic boy position "
-        "reason change south board individual job areas society west close turn love community "
-        "true court force full seem am front").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+const QStringList vocabulary =
+        QStringLiteral(
+                "the of and to in is that for it as was with be by on not he this are or his from at "
+                "which but have an they you were her she there been one all we their has would when "
+                "what more will if no out so said up about into than them can only other new some "
+                "could time these two may then do first any my now such like our over man me even "
+                "most made after also did many before must through back years where much your way "
+                "well down should because each just those people how too little state good very make "
+                "world still own see men work long get here between both life being under never day "
+                "same another know while last might us great old year off come since against go came "
+                "right used take three himself few house use during without again place American "
+                "around however home small found Mrs thought went say part once general high upon "
+                "school every don does got united left number course war until always away something "
+                "fact though water less public put think almost hand enough far took head yet "
+                "government system better set told nothing night end why called didn eyes find going "
+                "look asked later knew point next program city business give group toward young days "
+                "let room president side social present given several order national possible rather "
+                "second face per among form important often things looked early white case John "
+                "become large big need four within felt children along saw best church ever least "
+                "power development light thing seemed family interest want members mind country area "
+                "others done turned although open God service certain kind problem began different "
+                "door thus help sense means whole matter perhaps itself York times law human line "
+                "above name example action company hands local show five history gave today either "
+                "act feet across taken past quite anything seen having death week experience body "
+                "word half really field am car words already themselves information tell together "
+                "college shall money period held keep sure free seems political real behind cannot "
+                "miss question air office making brought whose special heard major problems ago "
+                "became federal moment study available known result street economic boy position "
+                "reason change south board individual job areas society west close turn love community "
+                "true court force full seem am front")
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
 const QString chineseCharacters = QStringLiteral(
         "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工"
@@ -218,7 +220,8 @@ void OcrBenchmark::run(const QString &only)
     };
     const QString sans = QStringLiteral("Liberation Sans");
     if (wanted(QStringLiteral("light web page"))) {
-        const auto [image, truth] = textPage(30000, Qt::white, QColor(0x33, 0x33, 0x33), sans, 16, 1);
+        const auto [image, truth] =
+                textPage(30000, Qt::white, QColor(0x33, 0x33, 0x33), sans, 16, 1);
         image.save(folder + "/web.png");
         measureInput(QStringLiteral("light web page 1080 x 30000"), folder + "/web.png", truth, {},
                      {});
@@ -231,11 +234,11 @@ void OcrBenchmark::run(const QString &only)
                      folder + "/dark.png", truth, {}, {QStringLiteral("--smart-breaks")});
     }
     if (wanted(QStringLiteral("text document"))) {
-        const auto [image, truth] = textPage(100000, Qt::white, Qt::black,
-                                             QStringLiteral("Liberation Serif"), 20, 3);
+        const auto [image, truth] =
+                textPage(100000, Qt::white, Qt::black, QStringLiteral("Liberation Serif"), 20, 3);
         image.save(folder + "/document.png");
-        measureInput(QStringLiteral("text document 1080 x 100000"), folder + "/document.png",
-                     truth, {}, {});
+        measureInput(QStringLiteral("text document 1080 x 100000"), folder + "/document.png", truth,
+                     {}, {});
     }
     if (wanted(QStringLiteral("Chinese chat"))) {
         const auto [image, lines] = chatPage(30000, 4);
@@ -245,7 +248,8 @@ void OcrBenchmark::run(const QString &only)
     }
     if (wanted(QStringLiteral("upscaling")))
         scaleRows();
-    std::printf("\n| Input | Task | Pagivo | ocrmypdf | Ratio | Target |\n|---|---|---|---|---|---|\n");
+    std::printf(
+            "\n| Input | Task | Pagivo | ocrmypdf | Ratio | Target |\n|---|---|---|---|---|---|\n");
     for (const QString &row : std::as_const(rows))
         std::printf("%s\n", qPrintable(row));
     std::fflush(stdout);
@@ -288,8 +292,8 @@ void OcrBenchmark::measureInput(const QString &name, const QString &png, const Q
         const Score other = wordScore(truth, theirText);
         addRow(name, "word recall", percent(mine.recall), percent(other.recall), QString(),
                ">= 99 %");
-        addRow(name, "word precision", percent(mine.precision), percent(other.precision),
-               QString(), ">= 99 %");
+        addRow(name, "word precision", percent(mine.precision), percent(other.precision), QString(),
+               ">= 99 %");
     }
     if (!chineseLines.isEmpty())
         addRow(name, "bubble lines found by their first four characters",
@@ -301,9 +305,8 @@ void OcrBenchmark::scaleRows()
 {
     // The engine's own reading of the same small-text page, as given and enlarged twice.
     std::fprintf(stderr, "measuring upscaling\n");
-    const auto [image, truth] =
-            textPage(1543, Qt::white, QColor(0x33, 0x33, 0x33), QStringLiteral("Liberation Sans"),
-                     14, 5);
+    const auto [image, truth] = textPage(1543, Qt::white, QColor(0x33, 0x33, 0x33),
+                                         QStringLiteral("Liberation Sans"), 14, 5);
     const OcrEngine engine(QStringLiteral("eng"));
     const int chosen = OcrEngine::scaleFor(image.convertToFormat(QImage::Format_Grayscale8));
     QStringList scores;
@@ -341,14 +344,13 @@ void OcrBenchmark::scaleRows()
         addRow(QStringLiteral("chat text of 30 px, two pages"),
                QStringLiteral("bubble lines found by their first four characters, read at %1 x")
                        .arg(scale),
-               percent(phraseShare(lines, read.join(QLatin1Char('\n')))),
-               seconds(took) + " (time)", QString(), scale == chatChosen ? "chosen" : "");
+               percent(phraseShare(lines, read.join(QLatin1Char('\n')))), seconds(took) + " (time)",
+               QString(), scale == chatChosen ? "chosen" : "");
     }
 }
 
 void OcrBenchmark::addRow(const QString &input, const QString &task, const QString &pagivo,
-                          const QString &reference, const QString &ratioText,
-                          const QString &target)
+                          const QString &reference, const QString &ratioText, const QString &target)
 {
     rows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
                     .arg(input, task, pagivo, reference, ratioText, target);

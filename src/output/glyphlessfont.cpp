@@ -113,9 +113,11 @@ QByteArray GlyphlessFont::fontFile()
 {
     // In the order of their tags, as the table directory must list them.
     const QList<std::pair<QByteArray, QByteArray>> tables = {
-        {"cmap", cmap()}, {"glyf", QByteArray(4, '\0')}, {"head", head()}, {"hhea", hhea()},
-        {"hmtx", hmtx()}, {"loca", loca()},             {"maxp", maxp()}, {"name", nameTable()},
-        {"post", post()},
+            {"cmap", cmap()}, {"glyf", QByteArray(4, '\0')},
+            {"head", head()}, {"hhea", hhea()},
+            {"hmtx", hmtx()}, {"loca", loca()},
+            {"maxp", maxp()}, {"name", nameTable()},
+            {"post", post()},
     };
     const int count = int(tables.size());
     Table directory;

@@ -169,14 +169,16 @@ TextLayer OcrEngine::wordsFound(int scale) const
         return layer;
     TextLayer::Line line;
     do {
-        if (library->isAtBeginningOf(library->pageIterator(iterator.get()), tesseract::RIL_TEXTLINE)) {
+        if (library->isAtBeginningOf(library->pageIterator(iterator.get()),
+                                     tesseract::RIL_TEXTLINE)) {
             if (!line.words.isEmpty())
                 layer.lines.append(line);
             line = TextLayer::Line();
         }
         const std::unique_ptr<char, Text> text(library->text(iterator.get(), tesseract::RIL_WORD));
         const QString word = QString::fromUtf8(text.get()).trimmed();
-        if (!word.isEmpty() && library->confidence(iterator.get(), tesseract::RIL_WORD) >= leastConfidence) {
+        if (!word.isEmpty()
+            && library->confidence(iterator.get(), tesseract::RIL_WORD) >= leastConfidence) {
             line.words.append({word, boxOf(iterator.get(), tesseract::RIL_WORD, scale)});
             // The line's height is its words': an avatar or an icon that the engine took
             // into the line but read no word from would make its text too tall.

@@ -135,8 +135,8 @@ ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QS
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly))
         return ExportResult(ExportResult::Failure::CannotCreate, output.errorString());
-    const ExportResult substituted = printer.substituteBands(input.readAll(), &output,
-                                                                textLayers.get());
+    const ExportResult substituted =
+            printer.substituteBands(input.readAll(), &output, textLayers.get());
     // A failed write into the target is told best by the commit, which then discards it.
     if (!substituted && output.error() == QFileDevice::NoError) {
         output.cancelWriting();

@@ -25,8 +25,7 @@ QByteArray hexCodes(const QString &text)
 
 int codeCount(const QString &text)
 {
-    return int(std::count_if(text.cbegin(), text.cend(),
-                             [](QChar c) { return !c.isSurrogate(); }));
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSurrogate(); }));
 }
 
 } // namespace
@@ -43,7 +42,7 @@ QByteArray TextLayer::content(const QByteArray &fontResource) const
             // overlap reads as a space or a new line; a space of its own fills the gap
             // between words that keep one.
             const double right = joined && next->box.left() > word.box.left() ? next->box.left()
-                                                                               : word.box.right();
+                                                                              : word.box.right();
             writeRun(out, word.text, word.box.left(), right, line.box);
             if (next && !joined && next->box.left() > word.box.right())
                 writeRun(out, QStringLiteral(" "), word.box.right(), next->box.left(), line.box);
@@ -63,8 +62,8 @@ void TextLayer::writeRun(QByteArray &out, const QString &text, double left, doub
     const double stretch = (right - left) / (codes * glyphWidth);
     const double baseline = line.top() + ascent * height;
     // The space runs y down, so the text's own up turns the other way.
-    out += number(stretch) + " 0 0 " + number(-height) + ' ' + number(left) + ' '
-            + number(baseline) + " Tm <" + hexCodes(text) + "> Tj\n";
+    out += number(stretch) + " 0 0 " + number(-height) + ' ' + number(left) + ' ' + number(baseline)
+            + " Tm <" + hexCodes(text) + "> Tj\n";
 }
 
 bool TextLayer::joinsWithoutSpace(const QString &before, const QString &after)

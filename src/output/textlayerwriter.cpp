@@ -102,8 +102,7 @@ bool continues(const TextLayerWriter::PageImage &image, const QImage &source, co
         || rows.width() != image.rows.width() || rows.top() != image.rows.bottom() + 1)
         return false;
     // The pixel below the image's last row is this band's first.
-    return nearlyEqual(toSheet,
-                       QTransform::fromTranslate(0, image.rows.height()) * image.toSheet);
+    return nearlyEqual(toSheet, QTransform::fromTranslate(0, image.rows.height()) * image.toSheet);
 }
 
 std::string deflated(const QByteArray &data)
@@ -154,10 +153,10 @@ QPDFObjectHandle glyphlessFont(QPDF &document)
 
 QPDFObjectHandle matrixArray(const QTransform &m)
 {
-    return QPDFObjectHandle::newArray({
-            QPDFObjectHandle::newReal(m.m11(), 6), QPDFObjectHandle::newReal(m.m12(), 6),
-            QPDFObjectHandle::newReal(m.m21(), 6), QPDFObjectHandle::newReal(m.m22(), 6),
-            QPDFObjectHandle::newReal(m.dx(), 4), QPDFObjectHandle::newReal(m.dy(), 4)});
+    return QPDFObjectHandle::newArray(
+            {QPDFObjectHandle::newReal(m.m11(), 6), QPDFObjectHandle::newReal(m.m12(), 6),
+             QPDFObjectHandle::newReal(m.m21(), 6), QPDFObjectHandle::newReal(m.m22(), 6),
+             QPDFObjectHandle::newReal(m.dx(), 4), QPDFObjectHandle::newReal(m.dy(), 4)});
 }
 
 QPDFObjectHandle textForm(QPDF &document, const TextLayerWriter::PageImage &image,
@@ -180,7 +179,8 @@ QPDFObjectHandle textForm(QPDF &document, const TextLayerWriter::PageImage &imag
 }
 
 // Draws \a forms on \a sheet after everything else, in the sheet's own space.
-void addForms(QPDF &document, QPDFPageObjectHelper &sheet, const std::vector<QPDFObjectHandle> &forms)
+void addForms(QPDF &document, QPDFPageObjectHelper &sheet,
+              const std::vector<QPDFObjectHandle> &forms)
 {
     QPDFObjectHandle resources = sheet.getAttribute("/Resources", true);
     if (!resources.hasKey("/XObject"))

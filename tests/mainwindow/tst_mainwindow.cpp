@@ -86,7 +86,8 @@ void tst_MainWindow::commandsAtStart()
     }
     enabled.sort();
     QStringList expected {QStringLiteral("打开文件"), QStringLiteral("退出"),
-                          QStringLiteral("关于"), QStringLiteral("智能分页")};
+                          QStringLiteral("关于"), QStringLiteral("智能分页"),
+                          QStringLiteral("可搜索文字")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -104,7 +105,7 @@ void tst_MainWindow::menusAndToolbar()
     MainWindow window;
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件", "编辑", "帮助"}));
     QCOMPARE(texts(window.fileMenu->actions()),
-             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出"}));
+             QStringList({"打开文件", "导出为PDF", "打印", "|", "退出", "|", "可搜索文字"}));
     QCOMPARE(texts(window.editMenu->actions()),
              QStringList({"双排", "页码", "|", "减少边距", "增加边距", "|", "放大", "缩小", "|",
                           "自动切边", "|", "智能分页"}));

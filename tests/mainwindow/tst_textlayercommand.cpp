@@ -142,9 +142,8 @@ void tst_TextLayerCommand::missingLanguageAsksFirst()
     window.loadImage(imagePath);
     bool exported = false;
 
-    const QString question = answerMessageBox(
-            [&] { exported = bool(window.exportPdf(path)); },
-            QMessageBox::StandardButton(answer));
+    const QString question = answerMessageBox([&] { exported = bool(window.exportPdf(path)); },
+                                              QMessageBox::StandardButton(answer));
 
     QVERIFY2(question.contains(QStringLiteral("xyz"))
                      && question.contains(QStringLiteral("tesseract-ocr-xyz")),

@@ -126,8 +126,8 @@ QString PopplerPdf::text() const
 
 QList<PopplerPdf::Word> PopplerPdf::words() const
 {
-    QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file,
-                                                           QStringLiteral("-")}));
+    QXmlStreamReader xml(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
     QList<Word> words;
     int page = 0;
     while (!xml.atEnd()) {
@@ -150,8 +150,8 @@ QList<PopplerPdf::Word> PopplerPdf::words() const
 QStringList PopplerPdf::fonts() const
 {
     QStringList names;
-    const QStringList lines = run(QStringLiteral("pdffonts"), {file})
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+            run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines.mid(2))
         names << line.section(QLatin1Char(' '), 0, 0);
     return names;

@@ -18,15 +18,24 @@ void tst_TextLayer::spacesBetweenWords_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("joined");
 
-    QTest::newRow("English words") << "quick" << "brown" << false;
-    QTest::newRow("Chinese characters") << "开" << "会" << true;
-    QTest::newRow("Chinese before English") << "使用" << "Qt" << true;
-    QTest::newRow("English before Chinese") << "Qt" << "开发" << true;
-    QTest::newRow("Japanese kana") << "ひらがな" << "カタカナ" << true;
-    QTest::newRow("full-width comma") << "好" << "，" << true;
-    QTest::newRow("ideograph beyond the BMP") << "𠀋" << "a" << true;
-    QTest::newRow("digits") << "2027" << "01" << false;
-    QTest::newRow("Cyrillic") << "привет" << "мир" << false;
+    QTest::newRow("English words") << "quick"
+                                   << "brown" << false;
+    QTest::newRow("Chinese characters") << "开"
+                                        << "会" << true;
+    QTest::newRow("Chinese before English") << "使用"
+                                            << "Qt" << true;
+    QTest::newRow("English before Chinese") << "Qt"
+                                            << "开发" << true;
+    QTest::newRow("Japanese kana") << "ひらがな"
+                                   << "カタカナ" << true;
+    QTest::newRow("full-width comma") << "好"
+                                      << "，" << true;
+    QTest::newRow("ideograph beyond the BMP") << "𠀋"
+                                              << "a" << true;
+    QTest::newRow("digits") << "2027"
+                            << "01" << false;
+    QTest::newRow("Cyrillic") << "привет"
+                              << "мир" << false;
 }
 
 void tst_TextLayer::spacesBetweenWords()

@@ -101,8 +101,7 @@ void tst_TextLayerWriter::initTestCase()
     environment = std::make_unique<TestEnvironment>();
 }
 
-ExportResult tst_TextLayerWriter::exportImage(const QImage &image, bool fourUp,
-                                              const QString &path,
+ExportResult tst_TextLayerWriter::exportImage(const QImage &image, bool fourUp, const QString &path,
                                               std::shared_ptr<const TextLayerWriter> textLayers)
 {
     Document document;
@@ -120,8 +119,8 @@ ExportResult tst_TextLayerWriter::exportImage(const QImage &image, bool fourUp,
     return exporter.write(path);
 }
 
-std::shared_ptr<const TextLayerWriter> tst_TextLayerWriter::recognising(
-        TextRecognizer::Progress progress)
+std::shared_ptr<const TextLayerWriter>
+tst_TextLayerWriter::recognising(TextRecognizer::Progress progress)
 {
     return std::make_shared<TextLayerWriter>(TextRecognizer(QStringLiteral("chi_sim+eng")),
                                              std::move(progress));
@@ -134,9 +133,9 @@ void tst_TextLayerWriter::recognisedTextIsFoundAsTyped_data()
     QTest::addColumn<QStringList>("phrases");
 
     const QStringList english = {
-        QStringLiteral("The quick brown fox jumps over the lazy dog"),
-        QStringLiteral("Searchable text turns a screenshot into a document"),
-        QStringLiteral("Pack my box with five dozen liquor jugs"),
+            QStringLiteral("The quick brown fox jumps over the lazy dog"),
+            QStringLiteral("Searchable text turns a screenshot into a document"),
+            QStringLiteral("Pack my box with five dozen liquor jugs"),
     };
     QTest::newRow("English lines on a light web page")
             << pageOfLines(webPage, english, {Qt::white, QColor(0x20, 0x20, 0x20), {}},
@@ -148,11 +147,12 @@ void tst_TextLayerWriter::recognisedTextIsFoundAsTyped_data()
                            QStringLiteral("Liberation Sans"), 26)
             << dark;
     const QStringList chinese = {
-        QStringLiteral("今天下午我们开会讨论项目进度"),
-        QStringLiteral("请大家准备一份详细的报告"),
+            QStringLiteral("今天下午我们开会讨论项目进度"),
+            QStringLiteral("请大家准备一份详细的报告"),
     };
     QTest::newRow("Chinese lines in a green chat bubble")
-            << pageOfLines(webPage, chinese, {QColor(0xed, 0xed, 0xed), Qt::black, QColor(0x95, 0xec, 0x69)},
+            << pageOfLines(webPage, chinese,
+                           {QColor(0xed, 0xed, 0xed), Qt::black, QColor(0x95, 0xec, 0x69)},
                            QStringLiteral("Noto Sans CJK SC"), 30)
             << QStringList {QStringLiteral("开会讨论"), QStringLiteral("详细的报告"),
                             QStringLiteral("今天下午")};
@@ -186,9 +186,9 @@ void tst_TextLayerWriter::wordBoxesCoverTheDrawnWords()
     // Four pages of 1000 rows, each word alone on a line far from the others, so that the
     // ink around a word's box is that word's.
     const QStringList words = {
-        QStringLiteral("Typography"), QStringLiteral("Keyboard"), QStringLiteral("Playground"),
-        QStringLiteral("Shipyard"),   QStringLiteral("Highlight"), QStringLiteral("Jumping"),
-        QStringLiteral("Brightly"),   QStringLiteral("Skyline"),
+            QStringLiteral("Typography"), QStringLiteral("Keyboard"),  QStringLiteral("Playground"),
+            QStringLiteral("Shipyard"),   QStringLiteral("Highlight"), QStringLiteral("Jumping"),
+            QStringLiteral("Brightly"),   QStringLiteral("Skyline"),
     };
     QImage image(700, 4000, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -247,9 +247,9 @@ void tst_TextLayerWriter::wordBoxesCoverTheDrawnWords()
 void tst_TextLayerWriter::withoutTheLayerThePdfHasNoText()
 {
     const QString path = environment->dir() + QStringLiteral("/plain.pdf");
-    const QImage image = pageOfLines(webPage, {QStringLiteral("Nothing to find here")},
-                                     {Qt::white, Qt::black, {}},
-                                     QStringLiteral("Liberation Sans"), 26);
+    const QImage image =
+            pageOfLines(webPage, {QStringLiteral("Nothing to find here")},
+                        {Qt::white, Qt::black, {}}, QStringLiteral("Liberation Sans"), 26);
 
     QVERIFY(exportImage(image, false, path, nullptr));
 
@@ -280,9 +280,9 @@ void tst_TextLayerWriter::stoppedRecognitionWritesNothing()
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("%PDF-1.4 the user's earlier export\n%%EOF\n");
     earlier.close();
-    const QImage image = pageOfLines(webPage, {QStringLiteral("Stopped before it is read")},
-                                     {Qt::white, Qt::black, {}},
-                                     QStringLiteral("Liberation Sans"), 26);
+    const QImage image =
+            pageOfLines(webPage, {QStringLiteral("Stopped before it is read")},
+                        {Qt::white, Qt::black, {}}, QStringLiteral("Liberation Sans"), 26);
     int told = 0;
 
     const ExportResult result =
