@@ -124,8 +124,12 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
                                const QRect &rows, bool flat)
 {
     const QImage band = ImageRegion::shared(image, rows);
-    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex || !openStore())
+    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex || !openStore()) {
+        // Qt's image of it stands on the page in its turn among Qt's own images.
+        if (!band.isNull())
+            qtBands.append({image, rows});
         return false;
+    }
     // Qt draws the part of a band inside the image at the band's scale from the target's
     // top left, and the placeholder stands for exactly that part.
     const QRectF drawn(target.x(), target.y(), target.width() * band.width() / rows.width(),

@@ -53,6 +53,15 @@ public:
     ExportResult substituteBands(const QByteArray &pdf, QIODevice *output,
                                  const TextLayerWriter *textLayers = nullptr) const;
 
+    /** A band that Qt encodes itself: the image it was cut from and its rows there. */
+    struct QtBand
+    {
+        QImage source;
+        QRect rows;
+    };
+    /** The bands that deferBand() left to Qt, in the order they were drawn. */
+    const QList<QtBand> &bandsQtEncodes() const { return qtBands; }
+
     /** The image band \a index was cut from, and its rows there. */
     QImage bandSource(qsizetype index) const;
     QRect bandRows(qsizetype index) const;
@@ -76,4 +85,5 @@ private:
 
     std::unique_ptr<BandStore> store;
     QList<Band> bands;
+    QList<QtBand> qtBands;
 };

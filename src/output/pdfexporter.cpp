@@ -60,7 +60,8 @@ ExportResult PdfExporter::write(const QString &path) const
         return drawn;
     if (!isCompletePdf(partial.fileName()))
         return whyCutShort(partial.fileName());
-    if (!printer.hasDeferredBands())
+    // The text layer is added in the pass that puts the bands in place.
+    if (!printer.hasDeferredBands() && !textLayers)
         return replaceFile(target.filePath(), partial.fileName());
     return writeWithBands(printer, target.filePath(), partial.fileName());
 }

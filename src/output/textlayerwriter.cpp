@@ -26,16 +26,35 @@ const char *const fontResource = "PagivoText";
 // A band placed on a sheet, as the sheet's content draws it.
 struct PlacedBand
 {
-    qsizetype index;
+    QImage source;
+    QRect rows;
     QTransform imageMatrix; // the unit square to the sheet, as PDF images are drawn
 };
+
+bool isImageOfSize(QPDFObjectHandle object, const QSize &size)
+{
+    if (!object.isStream())
+        return false;
+    QPDFObjectHandle dictionary = object.getDict();
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
+            && height.isInteger() && width.getIntValue() == size.width()
+            && height.getIntValue() == size.height();
+}
 
 // Follows the graphics state of a sheet's content to the matrix each band is drawn with.
 class BandFinder : public QPDFObjectHandle::ParserCallbacks
 {
 public:
-    explicit BandFinder(QPDFObjectHandle xObjects)
+    /**
+     * Qt's own images of the bands it encodes follow each other through the document as they
+     * were drawn: \a qtBandsSeen counts those met on earlier sheets.
+     */
+    BandFinder(QPDFObjectHandle xObjects, const PdfBandPrinter &printer, qsizetype &qtBandsSeen)
         : xObjects(std::move(xObjects))
+        , printer(printer)
+        , qtBandsSeen(qtBandsSeen)
     {
     }
 
@@ -58,10 +77,7 @@ public:
             matrix = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * matrix;
         } else if (op == "Do" && operands.size() == 1 && operands[0].isName()
                    && xObjects.isDictionary()) {
-            const qsizetype index =
-                    PdfBandPrinter::placeholderIndex(xObjects.getKey(operands[0].getName()));
-            if (index >= 0)
-                bands.push_back({index, matrix});
+            placeImage(xObjects.getKey(operands[0].getName()));
         }
         operands.clear();
     }
@@ -71,7 +87,23 @@ public:
     std::vector<PlacedBand> bands;
 
 private:
+    void placeImage(QPDFObjectHandle image)
+    {
+        if (const qsizetype index = PdfBandPrinter::placeholderIndex(image); index >= 0) {
+            bands.push_back({printer.bandSource(index), printer.bandRows(index), matrix});
+            return;
+        }
+        const QList<PdfBandPrinter::QtBand> &qtBands = printer.bandsQtEncodes();
+        if (qtBandsSeen < qtBands.size()
+            && isImageOfSize(image, qtBands.at(qtBandsSeen).rows.size())) {
+            const PdfBandPrinter::QtBand &band = qtBands.at(qtBandsSeen++);
+            bands.push_back({band.source, band.rows, matrix});
+        }
+    }
+
     QPDFObjectHandle xObjects;
+    const PdfBandPrinter &printer;
+    qsizetype &qtBandsSeen;
     std::vector<QPDFObjectHandle> operands;
     QTransform matrix;
     std::vector<QTransform> saved;
@@ -210,22 +242,22 @@ QList<QList<TextLayerWriter::PageImage>> TextLayerWriter::pageImages(QPDF &docum
                                                                      const PdfBandPrinter &printer)
 {
     QList<QList<PageImage>> sheets;
+    qsizetype qtBandsSeen = 0;
     for (QPDFPageObjectHelper &sheet : QPDFPageDocumentHelper(document).getAllPages()) {
         QPDFObjectHandle resources = sheet.getAttribute("/Resources", false);
         BandFinder finder(resources.isDictionary() ? resources.getKey("/XObject")
-                                                   : QPDFObjectHandle::newNull());
+                                                   : QPDFObjectHandle::newNull(),
+                          printer, qtBandsSeen);
         sheet.parseContents(&finder);
         QList<PageImage> images;
         for (const PlacedBand &band : finder.bands) {
-            const QImage source = printer.bandSource(band.index);
-            const QRect rows = printer.bandRows(band.index);
-            if (source.isNull() || rows.isEmpty())
+            if (band.source.isNull() || band.rows.isEmpty())
                 continue;
-            const QTransform toSheet = pixelsToSheet(rows, band.imageMatrix);
-            if (!images.isEmpty() && continues(images.last(), source, rows, toSheet))
-                images.last().rows.setBottom(rows.bottom());
+            const QTransform toSheet = pixelsToSheet(band.rows, band.imageMatrix);
+            if (!images.isEmpty() && continues(images.last(), band.source, band.rows, toSheet))
+                images.last().rows.setBottom(band.rows.bottom());
             else
-                images.append({source, rows, toSheet});
+                images.append({band.source, band.rows, toSheet});
         }
         sheets.append(images);
     }

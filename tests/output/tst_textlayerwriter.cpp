@@ -107,7 +107,8 @@ ExportResult tst_TextLayerWriter::exportImage(const QImage &image, bool fourUp, 
     Document document;
     document.setAutoPage(false);
     document.setMarginSource([] { return 10; });
-    if (!document.setImage(QPixmap::fromImage(image)))
+    // As the image loader does: an image with an alpha channel keeps it, opaque or not.
+    if (!document.setImage(QPixmap::fromImage(image, Qt::NoFormatConversion)))
         return ExportResult(ExportResult::Failure::NothingToWrite);
     document.setFourUp(fourUp);
     PdfExporter exporter([&document](QPainter &painter, PdfBandPrinter &printer) {
@@ -175,13 +176,18 @@ void tst_TextLayerWriter::recognisedTextIsFoundAsTyped()
 void tst_TextLayerWriter::wordBoxesCoverTheDrawnWords_data()
 {
     QTest::addColumn<bool>("fourUp");
-    QTest::newRow("single") << false;
-    QTest::newRow("four-up") << true;
+    // Qt encodes an image with an alpha channel itself, without a placeholder.
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("single") << false << QImage::Format_RGB32;
+    QTest::newRow("four-up") << true << QImage::Format_RGB32;
+    QTest::newRow("single, with an alpha channel") << false << QImage::Format_ARGB32;
+    QTest::newRow("four-up, with an alpha channel") << true << QImage::Format_ARGB32;
 }
 
 void tst_TextLayerWriter::wordBoxesCoverTheDrawnWords()
 {
     QFETCH(bool, fourUp);
+    QFETCH(QImage::Format, format);
     const QString path = environment->dir() + QStringLiteral("/boxes.pdf");
     // Four pages of 1000 rows, each word alone on a line far from the others, so that the
     // ink around a word's box is that word's.
@@ -190,7 +196,7 @@ void tst_TextLayerWriter::wordBoxesCoverTheDrawnWords()
             QStringLiteral("Shipyard"),   QStringLiteral("Highlight"), QStringLiteral("Jumping"),
             QStringLiteral("Brightly"),   QStringLiteral("Skyline"),
     };
-    QImage image(700, 4000, QImage::Format_RGB32);
+    QImage image(700, 4000, format);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
