@@ -57,18 +57,6 @@ qsizetype placeholderIndex(const Buffer &samples)
     return qsizetype(rgb(2) & 0xffffff);
 }
 
-bool isPlaceholderImage(QPDFObjectHandle object)
-{
-    if (!object.isStream())
-        return false;
-    QPDFObjectHandle dictionary = object.getDict();
-    QPDFObjectHandle width = dictionary.getKey("/Width");
-    QPDFObjectHandle height = dictionary.getKey("/Height");
-    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
-            && width.getIntValue() == placeholderWidth && height.isInteger()
-            && height.getIntValue() == 1;
-}
-
 // Thrown through qpdf when the output takes no more bytes.
 class WriteFailure : public std::runtime_error
 {
@@ -181,9 +169,21 @@ QRect PdfBandPrinter::bandRows(qsizetype index) const
     return index >= 0 && index < bands.size() ? bands.at(index).rows : QRect();
 }
 
+bool PdfBandPrinter::isImageOfSize(QPDFObjectHandle object, const QSize &size)
+{
+    if (!object.isStream())
+        return false;
+    QPDFObjectHandle dictionary = object.getDict();
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
+            && width.getIntValue() == size.width() && height.isInteger()
+            && height.getIntValue() == size.height();
+}
+
 qsizetype PdfBandPrinter::placeholderIndex(QPDFObjectHandle object)
 {
-    if (!isPlaceholderImage(object))
+    if (!isImageOfSize(object, QSize(placeholderWidth, 1)))
         return -1;
     return ::placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
 }

@@ -17,6 +17,7 @@ class QPDFObjectHandle;
 class TextLayerWriter;
 class QPainter;
 class QRectF;
+class QSize;
 
 /**
  * A high-resolution PDF printer that encodes the page bands on all cores. Qt's PDF writer
@@ -65,6 +66,8 @@ public:
     /** The image band \a index was cut from, and its rows there. */
     QImage bandSource(qsizetype index) const;
     QRect bandRows(qsizetype index) const;
+    /** Whether \a object is an image stream of \a size pixels. */
+    static bool isImageOfSize(QPDFObjectHandle object, const QSize &size);
     /** The band a placeholder image of this printer's output stands for, or -1. */
     static qsizetype placeholderIndex(QPDFObjectHandle object);
 

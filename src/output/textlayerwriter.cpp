@@ -31,18 +31,6 @@ struct PlacedBand
     QTransform imageMatrix; // the unit square to the sheet, as PDF images are drawn
 };
 
-bool isImageOfSize(QPDFObjectHandle object, const QSize &size)
-{
-    if (!object.isStream())
-        return false;
-    QPDFObjectHandle dictionary = object.getDict();
-    QPDFObjectHandle width = dictionary.getKey("/Width");
-    QPDFObjectHandle height = dictionary.getKey("/Height");
-    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
-            && height.isInteger() && width.getIntValue() == size.width()
-            && height.getIntValue() == size.height();
-}
-
 // Follows the graphics state of a sheet's content to the matrix each band is drawn with.
 class BandFinder : public QPDFObjectHandle::ParserCallbacks
 {
@@ -95,7 +83,7 @@ private:
         }
         const QList<PdfBandPrinter::QtBand> &qtBands = printer.bandsQtEncodes();
         if (qtBandsSeen < qtBands.size()
-            && isImageOfSize(image, qtBands.at(qtBandsSeen).rows.size())) {
+            && PdfBandPrinter::isImageOfSize(image, qtBands.at(qtBandsSeen).rows.size())) {
             const PdfBandPrinter::QtBand &band = qtBands.at(qtBandsSeen++);
             bands.push_back({band.source, band.rows, matrix});
         }
