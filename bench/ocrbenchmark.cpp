@@ -303,28 +303,13 @@ void OcrBenchmark::measureInput(const QString &name, const QString &png, const Q
 
 void OcrBenchmark::scaleRows()
 {
-    // The engine's own reading of the same small-text page, as given and enlarged twice.
+    // The engine's own reading of the same page of text, as given and enlarged.
     std::fprintf(stderr, "measuring upscaling\n");
-    const auto [image, truth] = textPage(1543, Qt::white, QColor(0x33, 0x33, 0x33),
-                                         QStringLiteral("Liberation Sans"), 14, 5);
     const OcrEngine engine(QStringLiteral("eng"));
-    const int chosen = OcrEngine::scaleFor(image.convertToFormat(QImage::Format_Grayscale8));
-    QStringList scores;
-    for (int scale : {1, 2, 3}) {
-        QElapsedTimer timer;
-        timer.start();
-        const TextLayer layer = engine.recognize(image, OcrEngine::Cancelled(), scale);
-        const double took = double(timer.elapsed()) / 1000.0;
-        QStringList words;
-        for (const TextLayer::Line &line : layer.lines)
-            for (const TextLayer::Word &word : line.words)
-                words << word.text;
-        const Score score = wordScore(truth, words.join(QLatin1Char(' ')));
-        addRow(QStringLiteral("web page text of 14 px, one page"),
-               QStringLiteral("word recall / precision read at %1 x").arg(scale),
-               percent(score.recall) + " / " + percent(score.precision), seconds(took) + " (time)",
-               QString(), scale == chosen ? "chosen" : "");
-    }
+    for (const auto &[family, size] : {std::pair(QStringLiteral("Liberation Sans"), 14),
+                                       std::pair(QStringLiteral("Liberation Sans"), 16),
+                                       std::pair(QStringLiteral("Liberation Serif"), 20)})
+        scaleRows(engine, family, size);
     // Chat text is large: enlarged, the engine loses whole bubbles.
     const auto [chat, lines] = chatPage(3086, 6);
     const OcrEngine chinese(QStringLiteral("chi_sim+eng"));
@@ -341,11 +326,39 @@ void OcrBenchmark::scaleRows()
                 text += word.text;
             read << text;
         }
-        addRow(QStringLiteral("chat text of 30 px, two pages"),
+        addRow(QStringLiteral("chat text of 30 px (lines of %1 rows), two pages")
+                       .arg(OcrEngine::typicalLineHeight(
+                               chat.convertToFormat(QImage::Format_Grayscale8))),
                QStringLiteral("bubble lines found by their first four characters, read at %1 x")
                        .arg(scale),
                percent(phraseShare(lines, read.join(QLatin1Char('\n')))), seconds(took) + " (time)",
                QString(), scale == chatChosen ? "chosen" : "");
+    }
+}
+
+void OcrBenchmark::scaleRows(const OcrEngine &engine, const QString &family, int size)
+{
+    const auto [image, truth] =
+            textPage(1543, Qt::white, QColor(0x33, 0x33, 0x33), family, size, quint32(size));
+    const int chosen = OcrEngine::scaleFor(image.convertToFormat(QImage::Format_Grayscale8));
+    for (int scale : {1, 2, 3}) {
+        QElapsedTimer timer;
+        timer.start();
+        const TextLayer layer = engine.recognize(image, OcrEngine::Cancelled(), scale);
+        const double took = double(timer.elapsed()) / 1000.0;
+        QStringList words;
+        for (const TextLayer::Line &line : layer.lines)
+            for (const TextLayer::Word &word : line.words)
+                words << word.text;
+        const Score score = wordScore(truth, words.join(QLatin1Char(' ')));
+        addRow(QStringLiteral("%1 text of %2 px (lines of %3 rows), one page")
+                       .arg(family)
+                       .arg(size)
+                       .arg(OcrEngine::typicalLineHeight(
+                               image.convertToFormat(QImage::Format_Grayscale8))),
+               QStringLiteral("word recall / precision read at %1 x").arg(scale),
+               percent(score.recall) + " / " + percent(score.precision), seconds(took) + " (time)",
+               QString(), scale == chosen ? "chosen" : "");
     }
 }
 

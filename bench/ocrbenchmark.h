@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class OcrEngine;
 /**
  * The searchable text layer, measured as a user meets it: the program exports generated
  * pages of known text with the switch on, as a whole process on all cores, and ocrmypdf adds
@@ -43,6 +44,7 @@ private:
     void measureInput(const QString &name, const QString &png, const QString &truth,
                       const QStringList &chineseLines, const QStringList &options);
     void scaleRows();
+    void scaleRows(const OcrEngine &engine, const QString &family, int size);
     void addRow(const QString &input, const QString &task, const QString &pagivo,
                 const QString &reference, const QString &ratio, const QString &target);
 

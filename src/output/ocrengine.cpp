@@ -13,10 +13,10 @@
 
 namespace {
 
-// Lines of text fewer rows tall than this (screen text of about 12 to 18 pixels) the engine
-// misreads noticeably more often than at twice the size; larger text, such as a chat's,
-// it reads better as it is.
-const int smallTextRows = 24;
+// Lines of text fewer rows tall than this (screen text of 16 pixels and less) the engine
+// misreads more often than at twice the size; larger text it reads as well or, as a chat's,
+// better as it is, and faster.
+const int smallTextRows = 16;
 // What counts as ink on a page prepared for the engine, dark on light: a row holds some when
 // this many of its pixels are darker than this grey.
 const int inkGrey = 128;
