@@ -112,14 +112,11 @@ void BatchExporter::setUpTextLayer()
         languages = ocrLanguagesSetting(stored);
     }
     const QStringList missing = OcrEngine::missingLanguages(languages);
-    QStringList packages;
-    for (const QString &language : missing)
-        packages.append(OcrEngine::packageFor(language));
     if (!missing.isEmpty())
         textLayerMissing = QStringLiteral("the text layer's language data for %1 is not "
                                           "installed (Debian package %2)")
                                    .arg(missing.join(QStringLiteral(", ")),
-                                        packages.join(QStringLiteral(", ")));
+                                        OcrEngine::packagesFor(missing).join(QStringLiteral(", ")));
     else
         textLayers = std::make_shared<TextLayerWriter>(TextRecognizer(languages),
                                                        TextRecognizer::Progress());

@@ -5,9 +5,9 @@
 #include "document/document.h"
 #include "document/imageloader.h"
 #include "mainwindow/toolbaricons.h"
+#include "output/ocrengine.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
-#include "output/ocrengine.h"
 #include "output/sheetprinter.h"
 #include "output/textlayerwriter.h"
 #include "update/downloadaddress.h"
@@ -658,13 +658,11 @@ std::optional<QString> MainWindow::textLayerLanguages()
     const QStringList missing = OcrEngine::missingLanguages(languages);
     if (missing.isEmpty())
         return languages;
-    QStringList packages;
-    for (const QString &language : missing)
-        packages.append(OcrEngine::packageFor(language));
     const QMessageBox::StandardButton answer = QMessageBox::question(
             this, tr("可搜索文字"),
             tr("文字识别缺少语言数据：%1。请安装软件包 %2。\n\n是否导出不含可搜索文字的PDF？")
-                    .arg(missing.join(QStringLiteral(", ")), packages.join(QStringLiteral(" "))));
+                    .arg(missing.join(QStringLiteral(", ")),
+                         OcrEngine::packagesFor(missing).join(QStringLiteral(" "))));
     if (answer == QMessageBox::Yes)
         return QString();
     statusBar()->showMessage(tr("未导出：缺少文字识别的语言数据"), 5000);

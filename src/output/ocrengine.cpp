@@ -259,6 +259,14 @@ QStringList OcrEngine::missingLanguages(const QString &languages)
     return missing;
 }
 
+QStringList OcrEngine::packagesFor(const QStringList &languages)
+{
+    QStringList packages;
+    for (const QString &language : languages)
+        packages.append(packageFor(language));
+    return packages;
+}
+
 QString OcrEngine::packageFor(const QString &language)
 {
     return QStringLiteral("tesseract-ocr-")

@@ -55,6 +55,8 @@ public:
     static QStringList missingLanguages(const QString &languages);
     /** The Debian package that holds the data of \a language: "tesseract-ocr-chi-sim". */
     static QString packageFor(const QString &language);
+    /** The packages of \a languages, in their order. */
+    static QStringList packagesFor(const QStringList &languages);
 
 private:
     struct Release

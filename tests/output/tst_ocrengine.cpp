@@ -94,10 +94,7 @@ void tst_OcrEngine::missingLanguages()
     const QStringList found = OcrEngine::missingLanguages(languages);
 
     QCOMPARE(found, missing);
-    QStringList named;
-    for (const QString &language : found)
-        named << OcrEngine::packageFor(language);
-    QCOMPARE(named, packages);
+    QCOMPARE(OcrEngine::packagesFor(found), packages);
     QCOMPARE(OcrEngine(languages).isReady(), missing.isEmpty());
 }
 
