@@ -2,7 +2,8 @@
 // generated long images, each against what it must beat, printed as one table.
 //
 //   pagivo_bench                   run everything
-//   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat")
+//   pagivo_bench TEXT              only the inputs whose name holds TEXT ("wide", "chat");
+//                                  "ocr" runs only the text layer's inputs
 //   pagivo_bench --memory PNG PDF  one peak-memory run (the suite starts it in a process
 //                                  of its own)
 //   pagivo_bench --decode PNG      decodes PNG and ends: the whole-process reference
@@ -11,6 +12,7 @@
 #include "documentbenchmark.h"
 #include "joinbenchmark.h"
 #include "processbenchmark.h"
+#include "ocrbenchmark.h"
 
 #include "output/pdfexporter.h"
 #include "output/popplerpdf.h"
@@ -435,5 +437,6 @@ int main(int argc, char **argv)
     if (QStringLiteral("join").contains(only))
         measureJoin(dir);
     printTable();
+    OcrBenchmark(QStringLiteral(PAGIVO_BINARY), dir.path()).run(only);
     return EXIT_SUCCESS;
 }

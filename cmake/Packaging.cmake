@@ -58,8 +58,10 @@ out one or four pages per A4 sheet with margins and page numbers.")
 # and Qt's readers of WebP, TIFF and other formats beyond PNG and JPEG, and the Chinese texts of
 # Qt's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when the first page is read, so not found among the libraries the program links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtesseract5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-noto-cjk, fonts-liberation, qt6-image-formats-plugins, qt6-translations-l10n")
+    "fonts-noto-cjk, fonts-liberation, qt6-image-formats-plugins, qt6-translations-l10n, tesseract-ocr-eng, tesseract-ocr-chi-sim")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -8,13 +8,15 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
 # What building and running the program needs: the compiler and build tools, Qt with its
 # translation tools, the PDF libraries, the fonts of the interface and the page numbers, and
-# the readers of WebP and TIFF. scripts/run.sh installs these alone.
+# the readers of WebP and TIFF, the text recognition engine and its data. scripts/run.sh installs
+# these alone.
 PACKAGES=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
     pkg-config libqpdf-dev zlib1g-dev
     fonts-noto-cjk fonts-liberation
     qt6-image-formats-plugins qt6-translations-l10n
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
 )
 
 # What the tests, the benchmarks and the package checks need besides: a display server and

@@ -204,6 +204,26 @@
         <translation>%1: Unsupported image format or corrupted file</translation>
     </message>
     <message>
+        <source>可搜索文字</source>
+        <translation>Searchable text (OCR)</translation>
+    </message>
+    <message>
+        <source>在PDF中加入可搜索、可复制的文字层</source>
+        <translation>Add a searchable, selectable text layer to the PDF</translation>
+    </message>
+    <message>
+        <source>文字识别缺少语言数据：%1。请安装软件包 %2。
+
+是否导出不含可搜索文字的PDF？</source>
+        <translation>The text recognition data for %1 is not installed. Please install the package %2.
+
+Export the PDF without searchable text?</translation>
+    </message>
+    <message>
+        <source>未导出：缺少文字识别的语言数据</source>
+        <translation>Not exported: the text recognition data is missing</translation>
+    </message>
+    <message>
         <source>数据超过安装包大小 %1</source>
         <translation>More data than the installer&apos;s size of %1</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "document/imageseries.h"
 #include "output/exportjob.h"
 #include "output/exportresult.h"
+#include "output/ocrengine.h"
 #include "output/outputtarget.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ int BatchExporter::run()
 {
     Document document;
     setUp(document);
+    setUpTextLayer();
     if (options.join)
         return exportJoined(document) ? successStatus : failureStatus;
     int status = successStatus;
@@ -128,6 +130,10 @@ bool BatchExporter::exportJoined(Document &document)
 bool BatchExporter::exportDocument(Document &document, const QString &target, const QString &line,
                                    const QString &detail)
 {
+    if (!textLayerMissing.isEmpty()) {
+        reportFailure(line + QStringLiteral(": not written, ") + textLayerMissing);
+        return false;
+    }
     if (options.trim)
         document.trimBorders();
     if (const ExportResult result = exportPdf(document, target); !result) {
@@ -142,9 +148,32 @@ bool BatchExporter::exportDocument(Document &document, const QString &target, co
     return true;
 }
 
-ExportResult BatchExporter::exportPdf(Document &document, const QString &target)
+void BatchExporter::setUpTextLayer()
 {
-    return ExportJob(&document, target).run();
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocr"), stored);
+    if (!options.ocr && !ocrSetting(stored))
+        return;
+    QString languages = options.ocrLanguages;
+    if (languages.isEmpty()) {
+        readConfigValue(configFilePath(), QStringLiteral("ocrlang"), stored);
+        languages = ocrLanguagesSetting(stored);
+    }
+    const QStringList missing = OcrEngine::missingLanguages(languages);
+    if (!missing.isEmpty())
+        textLayerMissing = QStringLiteral("the text layer's language data for %1 is not "
+                                          "installed (Debian package %2)")
+                                   .arg(missing.join(QStringLiteral(", ")),
+                                        OcrEngine::packagesFor(missing).join(QStringLiteral(", ")));
+    else
+        textLanguages = languages;
+}
+
+ExportResult BatchExporter::exportPdf(Document &document, const QString &target) const
+{
+    ExportJob job(&document, target);
+    job.setTextLanguages(textLanguages);
+    return job.run();
 }
 
 QString BatchExporter::targetFor(const QString &input) const

@@ -42,7 +42,9 @@ private:
     bool exportDocument(Document &document, const QString &target, const QString &line,
                         const QString &detail = QString());
     /** Writes the sheets of \a document's shown layout to \a target, or says why it did not. */
-    static ExportResult exportPdf(Document &document, const QString &target);
+    ExportResult exportPdf(Document &document, const QString &target) const;
+    /** Chooses the text layer from the options and user.ini, or why it cannot be added. */
+    void setUpTextLayer();
     /** The PDF that \a input is written to. */
     QString targetFor(const QString &input) const;
     /** Why \a target must not be written for \a input; empty when it may. */
@@ -59,6 +61,10 @@ private:
     static void reportFailure(const QString &line);
 
     ExportOptions options;
+    /** The languages of the text layer; empty for none. */
+    QString textLanguages;
+    /** Why no image can get the text layer it was asked for; empty when it can. */
+    QString textLayerMissing;
     /** The PDFs written so far in this run: none is written twice. */
     std::vector<FileIdentity> written;
 };

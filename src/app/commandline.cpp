@@ -85,6 +85,13 @@ CommandLine::CommandLine()
                         QStringLiteral("Move breaks onto gaps of any colour (dark backgrounds, "
                                        "coloured bubbles), not only onto light rows (default: "
                                        "smartbreaks of user.ini)."))
+    , ocrOption(QStringLiteral("ocr"),
+                QStringLiteral("Add a searchable, selectable text layer to the PDF (default: ocr "
+                               "of user.ini)."))
+    , ocrLanguageOption(QStringLiteral("ocr-lang"),
+                        QStringLiteral("The languages of the text layer, joined by + (default: "
+                                       "ocrlang of user.ini, else chi_sim+eng)."),
+                        QStringLiteral("LANGS"))
     , quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                   QStringLiteral("Report only the images that fail, not every PDF written."))
     , joinOption(QStringLiteral("join"),
@@ -104,8 +111,8 @@ CommandLine::CommandLine()
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(description);
     parser.addOptions({outputOption, fourUpOption, pageNumbersOption, marginOption, paperOption,
-                       trimOption, noSnapOption, smartBreaksOption, quietOption, joinOption,
-                       keepOverlapsOption, helpOption, versionOption});
+                       trimOption, noSnapOption, smartBreaksOption, ocrOption, ocrLanguageOption,
+                       quietOption, joinOption, keepOverlapsOption, helpOption, versionOption});
     parser.addOptions(qtOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The image to open (several as one document), or "
@@ -188,7 +195,8 @@ bool CommandLine::refuseExportOnlyOptions()
 {
     for (const QCommandLineOption *option :
          {&fourUpOption, &pageNumbersOption, &marginOption, &paperOption, &trimOption,
-          &noSnapOption, &smartBreaksOption, &quietOption, &joinOption, &keepOverlapsOption}) {
+          &noSnapOption, &smartBreaksOption, &ocrOption, &ocrLanguageOption, &quietOption,
+          &joinOption, &keepOverlapsOption}) {
         if (parser.isSet(*option))
             return refuse(QStringLiteral("--%1 applies only with -o, --output")
                                   .arg(option->names().constLast()));
@@ -213,6 +221,9 @@ bool CommandLine::takeExportOptions()
     // The smart rule is a way of snapping: without snapping it would silently do nothing.
     if (options.noSnap && options.smartBreaks)
         return refuse(QStringLiteral("--no-snap and --smart-breaks exclude each other"));
+    options.ocr = parser.isSet(ocrOption);
+    if (parser.isSet(ocrLanguageOption))
+        options.ocrLanguages = parser.values(ocrLanguageOption).constLast();
     options.quiet = parser.isSet(quietOption);
     options.join = parser.isSet(joinOption);
     options.keepOverlaps = parser.isSet(keepOverlapsOption);

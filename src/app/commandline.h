@@ -86,6 +86,8 @@ private:
     const QCommandLineOption trimOption;
     const QCommandLineOption noSnapOption;
     const QCommandLineOption smartBreaksOption;
+    const QCommandLineOption ocrOption;
+    const QCommandLineOption ocrLanguageOption;
     const QCommandLineOption quietOption;
     const QCommandLineOption joinOption;
     const QCommandLineOption keepOverlapsOption;

@@ -102,10 +102,31 @@ bool joinOverlapSetting(const QString &stored)
     return autoPageSetting(stored);
 }
 
-bool smartBreaksSetting(const QString &stored)
+namespace {
+
+// A switch that is off unless asked for.
+bool isSwitchedOn(const QString &stored)
 {
     const QString lower = stored.toLower();
     return lower == QLatin1String("true") || lower == QLatin1String("1");
+}
+
+} // namespace
+
+bool smartBreaksSetting(const QString &stored)
+{
+    return isSwitchedOn(stored);
+}
+
+bool ocrSetting(const QString &stored)
+{
+    return isSwitchedOn(stored);
+}
+
+QString ocrLanguagesSetting(const QString &stored)
+{
+    const QString trimmed = stored.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("chi_sim+eng") : trimmed;
 }
 
 int marginPercentSetting(const QString &stored)

@@ -60,6 +60,10 @@ bool autoPageSetting(const QString &stored);
 /** Smart page breaks are off unless the text is "true" or "1" in any letter case. */
 bool smartBreaksSetting(const QString &stored);
 
+/** The searchable text layer is off unless the text is "true" or "1" in any letter case. */
+bool ocrSetting(const QString &stored);
+/** The text layer's languages: "chi_sim+eng" when empty, else the text as it stands. */
+QString ocrLanguagesSetting(const QString &stored);
 /**
  * Joined images keep their repeated parts once unless the text is "false" or "0" in any
  * letter case.

@@ -29,6 +29,10 @@ struct ExportOptions
     bool noSnap = false;
     /** The smart break rule; otherwise the stored smartbreaks applies, as in the window. */
     bool smartBreaks = false;
+    /** A text layer; otherwise the stored ocr applies, as in the window. */
+    bool ocr = false;
+    /** The text layer's languages; empty: the stored ocrlang applies, as in the window. */
+    QString ocrLanguages;
     /** Only the failures are reported. */
     bool quiet = false;
     /** All inputs, in the order given, joined into one document and one PDF. */

@@ -12,6 +12,7 @@
 #include "document/naturalorder.h"
 #include "mainwindow/toolbaricons.h"
 #include "output/exportjob.h"
+#include "output/ocrengine.h"
 #include "output/pdfexporter.h"
 #include "output/printtofile.h"
 #include "output/sheetprinter.h"
@@ -271,6 +272,7 @@ void MainWindow::setupMenus()
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
     setupPaperMenu();
+    addTextLayerCommand(fileMenu);
 
     editMenu = menuBar()->addMenu(tr("编辑(&E)"));
     editMenu->addActions({undoAction, redoAction});
@@ -918,7 +920,11 @@ QString exportFailureText(const ExportResult &result)
 
 ExportResult MainWindow::exportPdf(const QString &path)
 {
+    const std::optional<QString> textLanguages = textLayerLanguages();
+    if (!textLanguages)
+        return ExportResult(ExportResult::Failure::Stopped);
     ExportJob job(shownDocument, path);
+    job.setTextLanguages(*textLanguages);
     JobProgress progress(this, tr("正在导出PDF…"), tr("取消"));
     // Both go with this call: steps still queued for the dialog die with it.
     connect(&job, &ExportJob::progressed, &progress, &JobProgress::advance);
@@ -950,6 +956,51 @@ ExportResult MainWindow::exportPdf(const QString &path)
 void MainWindow::showExportFailure(const QString &path, const ExportResult &result)
 {
     showToast(tr("导出PDF失败: %1").arg(path) + QLatin1Char('\n') + exportFailureText(result));
+}
+
+// ---------------------------------------------------------------------------------------
+// Searchable text
+
+void MainWindow::addTextLayerCommand(QMenu *menu)
+{
+    // A setting, as smart breaks are: it can be chosen before an image is open.
+    textLayerAction = new QAction(tr("可搜索文字"), this);
+    textLayerAction->setStatusTip(tr("在PDF中加入可搜索、可复制的文字层"));
+    textLayerAction->setCheckable(true);
+    giveMnemonic(textLayerAction, QLatin1Char('S'));
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocr"), stored);
+    textLayerAction->setChecked(ocrSetting(stored));
+    connect(textLayerAction, &QAction::triggered, this, &MainWindow::onTextLayerClicked);
+    menu->addSeparator();
+    menu->addAction(textLayerAction);
+}
+
+void MainWindow::onTextLayerClicked(bool checked)
+{
+    writeConfigValue(configFilePath(), QStringLiteral("ocr"),
+                     checked ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+std::optional<QString> MainWindow::textLayerLanguages()
+{
+    if (!textLayerAction->isChecked())
+        return QString();
+    QString stored;
+    readConfigValue(configFilePath(), QStringLiteral("ocrlang"), stored);
+    const QString languages = ocrLanguagesSetting(stored);
+    const QStringList missing = OcrEngine::missingLanguages(languages);
+    if (missing.isEmpty())
+        return languages;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("可搜索文字"),
+            tr("文字识别缺少语言数据：%1。请安装软件包 %2。\n\n是否导出不含可搜索文字的PDF？")
+                    .arg(missing.join(QStringLiteral(", ")),
+                         OcrEngine::packagesFor(missing).join(QStringLiteral(" "))));
+    if (answer == QMessageBox::Yes)
+        return QString();
+    statusBar()->showMessage(tr("未导出：缺少文字识别的语言数据"), 5000);
+    return std::nullopt;
 }
 
 void MainWindow::onPrintClicked()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CustomSplitter;
 class Document;
 class DownloadUpdateDialog;
@@ -110,6 +112,7 @@ public slots:
     void onPageNumClicked();
     void onSmartBreaksClicked(bool checked);
     void onJoinOverlapClicked(bool checked);
+    void onTextLayerClicked(bool checked);
 
     void onVersionInfoReceived(const QString &latestVersion, bool hasUpdate,
                                const QString &updateUrl = QString(),
@@ -143,6 +146,12 @@ private:
     /** Drops the report of the images joined before, once a single image is shown. */
     void forgetJoin();
     void showJoinReport(const ImageJoiner::Plan &plan);
+    void addTextLayerCommand(QMenu *menu);
+    /**
+     * The languages of the text layer the next export adds: empty for none, nothing when
+     * the user chose not to export without the layer its languages lack.
+     */
+    std::optional<QString> textLayerLanguages();
     void showVersion();
     void showAboutDialog();
     void showToast(const QString &text);
@@ -198,6 +207,7 @@ private:
     QAction *joinOverlapAction = nullptr;
     /** The images joined into the document shown; empty for a document of one image. */
     QStringList joinedFiles;
+    QAction *textLayerAction = nullptr;
     /** The commands that need a document: disabled until the first pagination. */
     QList<QAction *> documentActions;
 

@@ -4,6 +4,7 @@
 #include "output/encodedbanddrawer.h"
 #include "output/pdfbandprinter.h"
 #include "output/pdfexporter.h"
+#include "output/textlayerwriter.h"
 
 #include <QPainter>
 #include <QThread>
@@ -84,12 +85,25 @@ ExportResult ExportJob::write()
     // Without a sheet the printer would still write one blank page.
     if (sheetCount == 0)
         return ExportResult(ExportResult::Failure::NothingToWrite);
-    const PdfExporter exporter(
-            [this](QPainter &painter, PdfBandPrinter &printer) {
-                return drawSheets(painter, printer);
-            },
-            title, pageSize);
+    PdfExporter exporter([this](QPainter &painter,
+                                PdfBandPrinter &printer) { return drawSheets(painter, printer); },
+                         title, pageSize);
+    if (!textLanguages.isEmpty())
+        exporter.setTextLayers(std::make_shared<TextLayerWriter>(
+                TextRecognizer(textLanguages),
+                [this](int done, int total) { return countRecognised(done, total); }));
     return exporter.write(path);
+}
+
+bool ExportJob::countRecognised(int done, int total)
+{
+    if (!recognitionCounted) {
+        jobSteps.addSteps(total);
+        recognitionCounted = true;
+    }
+    jobSteps.advance(done - recognised);
+    recognised = done;
+    return !jobSteps.isCancelled();
 }
 
 bool ExportJob::drawSheets(QPainter &painter, PdfBandPrinter &printer)

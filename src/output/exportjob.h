@@ -54,6 +54,12 @@ public:
 
     JobSteps &steps() { return jobSteps; }
 
+    /**
+     * Adds an invisible text layer, read in \a languages ("chi_sim+eng"), to every page; none
+     * when empty. The pages recognised count as steps after the sheets.
+     */
+    void setTextLanguages(const QString &languages) { textLanguages = languages; }
+
 public slots:
     /** Stops the job before its next step; nothing is written then. Safe from any thread. */
     void cancel();
@@ -68,12 +74,18 @@ private:
     void prepare();
     ExportResult write();
     bool drawSheets(QPainter &painter, PdfBandPrinter &printer);
+    /** Counts the pages recognised as steps; false once the job is cancelled. */
+    bool countRecognised(int done, int total);
     void end();
 
     Document *document;
     QString path;
     QString title;
     QPageSize pageSize;
+    QString textLanguages;
+    /** The pages recognised so far, and whether their count is among the steps. */
+    int recognised = 0;
+    bool recognitionCounted = false;
     std::unique_ptr<SheetPrinter> sheets;
     int sheetCount = 0;
     JobSteps jobSteps;

@@ -3,6 +3,7 @@
 #include "document/imageregion.h"
 #include "output/bandstore.h"
 #include "output/pdfpagelabels.h"
+#include "output/textlayerwriter.h"
 #include "output/writewhole.h"
 
 #include <QFileDevice>
@@ -54,18 +55,6 @@ qsizetype placeholderIndex(const Buffer &samples)
     if (rgb(0) != firstMark || rgb(1) != secondMark)
         return -1;
     return qsizetype(rgb(2) & 0xffffff);
-}
-
-bool isPlaceholderImage(QPDFObjectHandle object)
-{
-    if (!object.isStream())
-        return false;
-    QPDFObjectHandle dictionary = object.getDict();
-    QPDFObjectHandle width = dictionary.getKey("/Width");
-    QPDFObjectHandle height = dictionary.getKey("/Height");
-    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
-            && width.getIntValue() == placeholderWidth && height.isInteger()
-            && height.getIntValue() == 1;
 }
 
 // Thrown through qpdf when the output takes no more bytes.
@@ -128,8 +117,12 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
                                const QRect &rows, bool flat)
 {
     const QImage band = ImageRegion::shared(image, rows);
-    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex || !openStore())
+    if (!BandEncoding::canEncode(band) || bands.size() > largestIndex || !openStore()) {
+        // Qt's image of it stands on the page in its turn among Qt's own images.
+        if (!band.isNull())
+            qtBands.append({image, rows});
         return false;
+    }
     // Qt draws the part of a band inside the image at the band's scale from the target's
     // top left, and the placeholder stands for exactly that part.
     const QRectF drawn(target.x(), target.y(), target.width() * band.width() / rows.width(),
@@ -149,7 +142,7 @@ bool PdfBandPrinter::deferBand(QPainter *painter, const QRectF &target, const QI
         const BandEncoding::Stored stored = BandEncoding::encode(band, flat, &writer);
         return writer.finish() ? stored : BandEncoding::Stored::Failed;
     };
-    bands.append({QtConcurrent::run(encode), band.width(), band.height()});
+    bands.append({QtConcurrent::run(encode), band.width(), band.height(), image, rows});
     return true;
 }
 
@@ -171,17 +164,50 @@ ExportResult PdfBandPrinter::writeFailure(const QIODevice *output)
     return ExportResult(ExportResult::Failure::WriteFailed, output->errorString());
 }
 
-ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output) const
+QImage PdfBandPrinter::bandSource(qsizetype index) const
+{
+    return index >= 0 && index < bands.size() ? bands.at(index).source : QImage();
+}
+
+QRect PdfBandPrinter::bandRows(qsizetype index) const
+{
+    return index >= 0 && index < bands.size() ? bands.at(index).rows : QRect();
+}
+
+bool PdfBandPrinter::isImageOfSize(QPDFObjectHandle object, const QSize &size)
+{
+    if (!object.isStream())
+        return false;
+    QPDFObjectHandle dictionary = object.getDict();
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    return dictionary.getKey("/Subtype").isNameAndEquals("/Image") && width.isInteger()
+            && width.getIntValue() == size.width() && height.isInteger()
+            && height.getIntValue() == size.height();
+}
+
+qsizetype PdfBandPrinter::placeholderIndex(QPDFObjectHandle object)
+{
+    if (!isImageOfSize(object, QSize(placeholderWidth, 1)))
+        return -1;
+    return ::placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
+}
+
+ExportResult PdfBandPrinter::substituteBands(const QByteArray &pdf, QIODevice *output,
+                                             const TextLayerWriter *textLayers) const
 {
     try {
         QPDF document;
         document.setSuppressWarnings(true);
         document.processMemoryFile("PDF", pdf.constData(), size_t(pdf.size()));
+        // Read while the placeholders still say which band they are.
+        if (textLayers) {
+            if (const ExportResult added = textLayers->addTo(document, *this); !added)
+                return added;
+        }
         int replaced = 0;
         for (QPDFObjectHandle object : document.getAllObjects()) {
-            if (!isPlaceholderImage(object))
-                continue;
-            const qsizetype index = placeholderIndex(*object.getStreamData(qpdf_dl_generalized));
+            const qsizetype index = placeholderIndex(object);
             if (index < 0 || index >= bands.size())
                 continue;
             if (const ExportResult stored = bandFailure(index); !stored)

@@ -4,6 +4,8 @@
 #include "output/exportresult.h"
 
 #include <QFuture>
+#include <QImage>
+#include <QRect>
 #include <QList>
 #include <QPrinter>
 
@@ -11,10 +13,11 @@
 
 class BandStore;
 class QIODevice;
-class QImage;
+class QPDFObjectHandle;
+class TextLayerWriter;
 class QPainter;
-class QRect;
 class QRectF;
+class QSize;
 
 /**
  * A high-resolution PDF printer that encodes the page bands on all cores. Qt's PDF writer
@@ -50,7 +53,25 @@ public:
      * file cannot be read, a band was not stored, a placeholder is missing or \a output cannot be
      * written; the result of a failed write to the band store or to \a output (a file) says why.
      */
-    ExportResult substituteBands(const QByteArray &pdf, QIODevice *output) const;
+    ExportResult substituteBands(const QByteArray &pdf, QIODevice *output,
+                                 const TextLayerWriter *textLayers = nullptr) const;
+
+    /** A band that Qt encodes itself: the image it was cut from and its rows there. */
+    struct QtBand
+    {
+        QImage source;
+        QRect rows;
+    };
+    /** The bands that deferBand() left to Qt, in the order they were drawn. */
+    const QList<QtBand> &bandsQtEncodes() const { return qtBands; }
+
+    /** The image band \a index was cut from, and its rows there. */
+    QImage bandSource(qsizetype index) const;
+    QRect bandRows(qsizetype index) const;
+    /** Whether \a object is an image stream of \a size pixels. */
+    static bool isImageOfSize(QPDFObjectHandle object, const QSize &size);
+    /** The band a placeholder image of this printer's output stands for, or -1. */
+    static qsizetype placeholderIndex(QPDFObjectHandle object);
 
 private:
     struct Band
@@ -58,6 +79,8 @@ private:
         QFuture<BandEncoding::Stored> stored;
         int width = 0;
         int height = 0;
+        QImage source;
+        QRect rows;
     };
 
     bool openStore();
@@ -67,4 +90,5 @@ private:
 
     std::unique_ptr<BandStore> store;
     QList<Band> bands;
+    QList<QtBand> qtBands;
 };

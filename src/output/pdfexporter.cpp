@@ -64,6 +64,11 @@ ExportResult PdfExporter::write(const QString &path) const
     return writeWithBands(printer, target.filePath(), partial.fileName());
 }
 
+void PdfExporter::setTextLayers(std::shared_ptr<const TextLayerWriter> textLayers)
+{
+    this->textLayers = std::move(textLayers);
+}
+
 QString PdfExporter::folderToRemember(const QString &fileName)
 {
     const int slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -118,7 +123,7 @@ ExportResult PdfExporter::whyCutShort(const QString &fileName)
 }
 
 ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QString &target,
-                                         const QString &source)
+                                         const QString &source) const
 {
     // The printer's file holds only placeholders for the bands, so it is small unless Qt
     // encoded the pages itself; the bands go from the printer's band store into the target,
@@ -130,7 +135,8 @@ ExportResult PdfExporter::writeWithBands(const PdfBandPrinter &printer, const QS
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly))
         return ExportResult(ExportResult::Failure::CannotCreate, output.errorString());
-    const ExportResult substituted = printer.substituteBands(input.readAll(), &output);
+    const ExportResult substituted =
+            printer.substituteBands(input.readAll(), &output, textLayers.get());
     // A failed write into the target is told best by the commit, which then discards it.
     if (!substituted && output.error() == QFileDevice::NoError) {
         output.cancelWriting();

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
 class QSaveFile;
+class TextLayerWriter;
 
 /**
  * Writes a portrait PDF through a high-resolution printer, all or nothing: the printer
@@ -33,6 +35,12 @@ public:
      */
     explicit PdfExporter(PageWriter writePages, QString title = QString(),
                          QPageSize pageSize = QPageSize(QPageSize::A4));
+
+    /**
+     * Adds an invisible text layer to every page through \a textLayers, which the export
+     * then shares; none when null.
+     */
+    void setTextLayers(std::shared_ptr<const TextLayerWriter> textLayers);
 
     /**
      * Writes the PDF to \a path, or through the link \a path is to the file it names. A
@@ -58,11 +66,12 @@ private:
     void setUpPrinter(QPrinter &printer, const QString &fileName) const;
     static bool isCompletePdf(const QString &fileName);
     static ExportResult whyCutShort(const QString &fileName);
-    static ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
-                                       const QString &source);
+    ExportResult writeWithBands(const PdfBandPrinter &printer, const QString &target,
+                                const QString &source) const;
     static ExportResult committed(QSaveFile &output);
 
     PageWriter writePages;
     QString title;
     QPageSize pageSize;
+    std::shared_ptr<const TextLayerWriter> textLayers;
 };

@@ -325,6 +325,14 @@ void tst_BatchExporter::commandLines_data()
                "  pagivo -o PATH FILE...\n";
     QTest::newRow("help") << QStringList {"--help"} << 0 << QStringList()
                           << "pagivo -o PATH [OPTIONS] FILE...  write PDFs and exit";
+    QTest::newRow("text layer without its language")
+            << QStringList {"--ocr", "--ocr-lang", "eng+xyz", o, "out/long.pdf", "long.png"} << 1
+            << QStringList()
+            << "long.png -> out/long.pdf: not written, the text layer's language data for xyz is "
+               "not installed (Debian package tesseract-ocr-xyz)\n";
+    QTest::newRow("text layer without an export")
+            << QStringList {"--ocr", "long.png"} << 2 << QStringList()
+            << "--ocr applies only with -o, --output";
     QTest::newRow("version") << QStringList {"--version"} << 0 << QStringList() << "pagivo 2.7.1\n";
 }
 

@@ -86,9 +86,10 @@ void tst_MainWindow::commandsAtStart()
         }
     }
     enabled.sort();
-    QStringList expected {QStringLiteral("打开文件(&O)"), QStringLiteral("退出(&X)"),
-                          QStringLiteral("纸张(&A)"),     QStringLiteral("关于(&A)"),
-                          QStringLiteral("智能分页(&S)"), QStringLiteral("去除重复部分(&M)")};
+    QStringList expected {QStringLiteral("打开文件(&O)"),  QStringLiteral("退出(&X)"),
+                          QStringLiteral("纸张(&A)"),      QStringLiteral("关于(&A)"),
+                          QStringLiteral("智能分页(&S)"),  QStringLiteral("去除重复部分(&M)"),
+                          QStringLiteral("可搜索文字(&S)")};
     expected.sort();
     QCOMPARE(enabled, expected);
     QCOMPARE(texts(window.documentActions),
@@ -110,7 +111,7 @@ void tst_MainWindow::menusAndToolbar()
     QCOMPARE(texts(window.menuBar()->actions()), QStringList({"文件(&F)", "编辑(&E)", "帮助(&H)"}));
     QCOMPARE(texts(window.fileMenu->actions()),
              QStringList({"打开文件(&O)", "最近打开(&R)", "导出为PDF(&E)", "打印(&P)", "|",
-                          "退出(&X)", "|", "纸张(&A)"}));
+                          "退出(&X)", "|", "纸张(&A)", "|", "可搜索文字(&S)"}));
     // One entry per paper, one of them checked at a time: the document's, A4 at first.
     QCOMPARE(texts(window.paperMenu->actions()),
              QStringList({"A&4（210 × 297 毫米）", "&Letter（8.5 × 11 英寸）",

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 PopplerPdf::PopplerPdf(const QString &fileName)
     : file(fileName)
@@ -116,6 +117,44 @@ QImage PopplerPdf::renderPage(int page, int dpi) const
          QStringLiteral("-l"), number, QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
          prefix});
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+QString PopplerPdf::text() const
+{
+    return run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+}
+
+QList<PopplerPdf::Word> PopplerPdf::words() const
+{
+    QXmlStreamReader xml(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
+    QList<Word> words;
+    int page = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page"))
+            ++page;
+        if (xml.name() != QLatin1String("word"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QRectF box(QPointF(a.value(QLatin1String("xMin")).toDouble(),
+                                 a.value(QLatin1String("yMin")).toDouble()),
+                         QPointF(a.value(QLatin1String("xMax")).toDouble(),
+                                 a.value(QLatin1String("yMax")).toDouble()));
+        words.append({xml.readElementText(), box, page});
+    }
+    return words;
+}
+
+QStringList PopplerPdf::fonts() const
+{
+    QStringList names;
+    const QStringList lines =
+            run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2))
+        names << line.section(QLatin1Char(' '), 0, 0);
+    return names;
 }
 
 QString PopplerPdf::run(const QString &program, const QStringList &arguments)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,20 @@ public:
      * the pictures, "smask" for their soft masks (their alpha).
      */
     QList<QImage> images(const QString &type = QStringLiteral("image")) const;
+    /** A word of the text a viewer finds on a page, with its box in points from the top left. */
+    struct Word
+    {
+        QString text;
+        QRectF box;
+        int page = 0;
+    };
+
+    /** The text a viewer searches and copies, as pdftotext reads it; pages end with a form feed. */
+    QString text() const;
+    /** The words of every page with their boxes, as pdftotext -bbox reads them. */
+    QList<Word> words() const;
+    /** The fonts the document uses, by name, as pdffonts lists them. */
+    QStringList fonts() const;
     /** Page \a page (counted from 1) rendered at \a dpi. */
     QImage renderPage(int page, int dpi) const;
 
