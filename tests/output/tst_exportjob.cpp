@@ -81,6 +81,8 @@ private slots:
     void windowAnswersWhileExporting();
     void failureSaysWhy_data();
     void failureSaysWhy();
+    void recognisedPagesCountAsSteps_data();
+    void recognisedPagesCountAsSteps();
     // Last: once the program is told to quit, no event loop of this process runs again.
     void quittingStopsTheExport();
 
@@ -268,6 +270,57 @@ void tst_ExportJob::failureSaysWhy()
     QCOMPARE(job.result().failure(), failure);
     QVERIFY(!document.isFrozen());
     QCOMPARE(filesIn(folder), QStringList());
+}
+
+void tst_ExportJob::recognisedPagesCountAsSteps_data()
+{
+    QTest::addColumn<bool>("cancelWhileReading");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("cancelled while the pages are read") << true;
+}
+
+void tst_ExportJob::recognisedPagesCountAsSteps()
+{
+    QFETCH(bool, cancelWhileReading);
+
+    QImage image(1080, 3000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(32);
+    painter.setFont(font);
+    for (int y = 80; y < image.height(); y += 120)
+        painter.drawText(60, y, QStringLiteral("Every page is read as well as drawn"));
+    painter.end();
+    Document document;
+    document.setAutoPage(false);
+    QVERIFY(document.setImage(QPixmap::fromImage(image)));
+    const int sheets = document.sheetCount();
+    const QString path = outputDir + QStringLiteral("/read.pdf");
+    QVERIFY(writeFile(path, earlierPdf));
+
+    ExportJob job(&document, path);
+    job.setTextLanguages(QStringLiteral("eng"));
+    QList<int> totals;
+    connect(&job, &ExportJob::progressed, &job, [&](int done, int total) {
+        totals.append(total);
+        // Past the sheets, the steps are the pages being read.
+        if (cancelWhileReading && done > sheets)
+            job.cancel();
+    });
+    const ExportResult result = job.run();
+
+    // The single layout has a page per sheet: as many pages to read as sheets drawn.
+    QVERIFY(!totals.isEmpty());
+    QCOMPARE(totals.last(), 2 * sheets);
+    if (cancelWhileReading) {
+        QCOMPARE(result.failure(), ExportResult::Failure::Stopped);
+        QCOMPARE(contentsOf(path), earlierPdf);
+    } else {
+        QVERIFY2(result, qPrintable(result.detail()));
+        QVERIFY(PopplerPdf(path).text().contains(QStringLiteral("drawn")));
+    }
+    QCOMPARE(filesIn(outputDir), QStringList {QStringLiteral("read.pdf")});
 }
 
 void tst_ExportJob::quittingStopsTheExport()
