@@ -44,25 +44,6 @@ sleep 2
 kill -0 "$pid"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
-# Ends the program with <keys...>, pressed one after the other in <window>, and expects it to
-# end cleanly within ten seconds.
-close_with_keys() {
-    local window=$1
-    shift
-    xdotool windowfocus --sync "$window"
-    for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.5
-    done
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$* did not close the window"
-    wait "$pid" || fail "the program did not end cleanly"
-    pid=""
-}
-
 # Starts the program on X, opens the open dialog with Ctrl+O and expects <dialog title>,
 # closes it and ends the program with <keys...>: Ctrl+X when none are given.
 run_on_x() {

@@ -6,15 +6,26 @@ window_named() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
 }
 
-# Presses Ctrl+X in <window> and expects the program to end cleanly within ten seconds.
-close_with_ctrl_x() {
-    xdotool windowfocus --sync "$1"
-    xdotool key ctrl+x
+# Presses <keys...> in <window>, one after the other, and expects the program to end cleanly
+# within ten seconds.
+close_with_keys() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window"
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.5
+    done
     for _ in $(seq 1 50); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
-    kill -0 "$pid" 2>/dev/null && fail "Ctrl+X did not close the window"
+    kill -0 "$pid" 2>/dev/null && fail "$* did not close the window"
     wait "$pid" || fail "the program did not end cleanly"
     pid=""
+}
+
+# Presses Ctrl+X in <window> and expects the program to end cleanly within ten seconds.
+close_with_ctrl_x() {
+    close_with_keys "$1" ctrl+x
 }
